@@ -1,0 +1,10 @@
+set(CMAKE_C_COMPILER ${PELMORA_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${PELMORA_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${PELMORA_MINGW_PREFIX}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${PELMORA_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Everything static: the exe, the tests and the stand-in host's DLL need no runtime DLLs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
