@@ -26,14 +26,16 @@ start_xvfb() {
 }
 
 # A CUPS queue "PDF" that turns every job into a PDF in ~/PDF: Wine sees it as its default printer.
+cups_running() { lpstat -r 2>/dev/null | grep -q 'is running'; }
+
 start_cups() {
-    if ! lpstat -r >/dev/null 2>&1; then
+    if ! cups_running; then
         mkdir -p /run/cups
         /usr/sbin/cupsd -f >/dev/null 2>&1 &
         local pid=$!
         _pelmora_cleanups+=("kill $pid 2>/dev/null; wait $pid 2>/dev/null")
         for _ in $(seq 50); do
-            lpstat -r >/dev/null 2>&1 && break
+            cups_running && break
             sleep 0.1
         done
     fi
