@@ -1,0 +1,218 @@
+#include "app/uFrmPriklad.h"
+
+#include <algorithm>
+
+#include "app/resource.h"
+#include "app/uFrmPripojeni.h"
+#include "receivables/uFrmSeznamPohledavek.h"
+#include "ui/DateTimeText.h"
+
+using namespace pelmora::ui;
+
+namespace {
+// The platform's sky blue.
+constexpr COLORREF kSkyBlue = RGB(166, 202, 240);
+constexpr COLORREF kStatusText = RGB(26, 146, 241);
+}  // namespace
+
+TfrmPriklad::TfrmPriklad() {
+    FormArgs args;
+    args.caption = L"Pelmora";
+    args.width96 = 844;
+    args.height96 = 747;
+    args.minWidth96 = 800;
+    args.minHeight96 = 600;
+    args.font = {L"Tahoma", 8};
+    // Tab moves between the tool page and the log.
+    args.dialogKeys = true;
+    Create(args);
+    BuildMenu();
+    BuildLayout();
+    ApplyFonts();
+    Realign();
+    FormCreate();
+    TM_IOA.Start(*this, 100, [this] { TM_IOATimer(); });
+    // The clock is right from the first moment, not only after the first tick.
+    TM_IOATimer();
+}
+
+TfrmPriklad::~TfrmPriklad() {
+    TM_IOA.Stop();
+    // The host may hold the sink longer than this window lives.
+    if (sessionSink_)
+        sessionSink_->SetOnSessionEvent(nullptr);
+    Destroy();
+}
+
+void TfrmPriklad::BuildMenu() {
+    MenuBar::UpdateScope update(dxBM);
+    dxBM.SetFont({L"Segoe UI", 9});
+    dxSI_System = &dxBM.AddSubMenu(L"dxSI_System", L"&Systém");
+    dxBB_Connect = &dxBM.AddItem(*dxSI_System, {.name = L"dxBB_Connect",
+                                                .caption = L"&Přihlášení do profilu",
+                                                .hint = L"Přihlášení do profilu",
+                                                .onClick = [this](MenuItem&) { dxBB_ConnectClick(); },
+                                                .id = IDM_CONNECT});
+    dxBB_Disconnect = &dxBM.AddItem(*dxSI_System, {.name = L"dxBB_Disconnect",
+                                                   .caption = L"&Odhlášení od profilu",
+                                                   .hint = L"Odhlášení od profilu",
+                                                   .visible = false,
+                                                   .onClick = [this](MenuItem&) { dxBB_DisconnectClick(); },
+                                                   .id = IDM_DISCONNECT});
+    dxBB_Close = &dxBM.AddItem(*dxSI_System, {.name = L"dxBB_Close",
+                                              .caption = L"&Konec",
+                                              .hint = L"Konec",
+                                              .beginGroup = true,
+                                              .onClick = [this](MenuItem&) { dxBB_CloseClick(); },
+                                              .id = IDM_CLOSE});
+    dxBB_Close->SetShortcut(L"Alt+X", FALT, 'X');
+
+    dxSI_Company = &dxBM.AddSubMenu(L"dxSI_Company", L"&Firma");
+    CHB_LastCompany = &dxBM.AddItem(*dxSI_Company, {.name = L"CHB_LastCompany",
+                                                    .caption = L"Pamatovat poslední",
+                                                    .hint = L"Pamatovat poslední",
+                                                    .checkStyle = true,
+                                                    .id = IDM_LAST_COMPANY});
+
+    dxSI_Tools = &dxBM.AddSubMenu(L"dxSI_Tools", L"Pelmora");
+    dxbbPelmora = &dxBM.AddItem(*dxSI_Tools, {.name = L"dxbbPelmora",
+                                              .caption = L"Seznam pohledávek",
+                                              .hint = L"Seznam pohledávek",
+                                              .enabled = false,
+                                              .onClick = [this](MenuItem&) { dxbbPelmoraClick(); },
+                                              .id = IDM_RECEIVABLES});
+    AttachMenu(dxBM);
+}
+
+void TfrmPriklad::BuildLayout() {
+    // Docking order: the strip on top, the work area, the status bar at the bottom.
+    pnl1.Create(*this, Align::Top, 24);
+    pnl1.SetColor(kSkyBlue);
+    pnl1.SetName(L"pnl1");
+    pnl3.Create(*this, Align::Client);
+    pnl3.SetColor(kSkyBlue);
+    pnl3.SetName(L"pnl3");
+
+    // In pnl3 the log area docks at the very bottom, its splitter above it, the tool pages fill
+    // the rest.
+    PG_FormBottom.Create(pnl3, Align::Bottom, 105);
+    PG_FormBottom.SetName(L"PG_FormBottom");
+    spl2.Create(pnl3, Align::Bottom, 3);
+    spl2.SetName(L"spl2");
+    spl2.SetTarget(PG_FormBottom);
+    PG_FormTop.Create(pnl3, Align::Client);
+    PG_FormTop.SetName(L"PG_FormTop");
+    // Tab order: the tool page before the log.
+    SetWindowPos(PG_FormTop.Hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    TS_VeskEvents = &PG_FormBottom.AddPage(L"Události VESKu");
+    TS_VeskEvents->SetName(L"TS_VeskEvents");
+    LB_Log.Create(*TS_VeskEvents, Align::Client);
+    LB_Log.SetName(L"LB_Log");
+
+    SB_OIA.Create(*this, 22);
+    SB_OIA.SetName(L"SB_OIA");
+    SB_OIA.SetFont({L"Tahoma", 10});
+    SB_OIA.SetColors(kSkyBlue, kStatusText);
+    SB_OIA.AddPanel(100, TextAlign::Center, Glyph::Computer);
+    SB_OIA.AddPanel(100, TextAlign::Center, Glyph::Person);
+    SB_OIA.AddPanel(150, TextAlign::Center, Glyph::House);
+    // The clock widens where the date and time would not fit (long date formats).
+    SB_OIA.AddPanel(150, TextAlign::Center, Glyph::Clock, true);
+    SB_OIA.AddPanel(0, TextAlign::Left);
+    SB_OIA.SetHintPanel(kPanelHint);
+    SB_OIA.SetVisible(false);
+
+    for (Window* c :
+         {static_cast<Window*>(&pnl1), static_cast<Window*>(&pnl3), static_cast<Window*>(&PG_FormTop),
+          static_cast<Window*>(&spl2), static_cast<Window*>(&PG_FormBottom), static_cast<Window*>(TS_VeskEvents),
+          static_cast<Window*>(&LB_Log), static_cast<Window*>(&SB_OIA)})
+        c->SetOwner(this);
+
+    if (IconHandle icon = LoadAppIcon(GetSystemMetricsForDpi(SM_CXICON, Dpi()))) {
+        appIcon_ = std::move(icon);
+        SendMessageW(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon_.Get()));
+    }
+    if (IconHandle icon = LoadAppIcon(GetSystemMetricsForDpi(SM_CXSMICON, Dpi()))) {
+        appIconSmall_ = std::move(icon);
+        SendMessageW(Hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIconSmall_.Get()));
+    }
+}
+
+void TfrmPriklad::FormCreate() {
+    sessionSink_ = TSessionWrapper::Create();
+    SB_OIA.SetPanelVisible(kPanelServer, false);
+    SB_OIA.SetPanelVisible(kPanelUser, false);
+    SB_OIA.SetPanelVisible(kPanelCompany, false);
+    SB_OIA.SetPanelVisible(kPanelClock, true);
+    SB_OIA.SetPanelVisible(kPanelHint, true);
+}
+
+// Also while the status bar is hidden, so that it shows the right time the moment it appears.
+void TfrmPriklad::TM_IOATimer() {
+    SB_OIA.SetPanelText(kPanelClock, NowText());
+}
+
+void TfrmPriklad::ShowStatusBar() {
+    SB_OIA.SetVisible(true);
+}
+
+void TfrmPriklad::AddLogLine(const std::wstring& text) {
+    LB_Log.InsertLine(0, text);
+}
+
+void TfrmPriklad::dxBB_ConnectClick() {
+    if (loginDialog_)
+        loginDialog_->Show();
+}
+
+void TfrmPriklad::dxBB_DisconnectClick() {
+    DoDisconnect();
+}
+
+void TfrmPriklad::dxBB_CloseClick() {
+    Close();
+}
+
+// The logout sequence belongs to the connection handling, which fills this in.
+void TfrmPriklad::DoDisconnect() {}
+
+void TfrmPriklad::dxbbPelmoraClick() {
+    if (Window* old = FindComponent(L"frmSeznamPohledavek"))
+        old->Free();
+    PG_FormTop.DestroyAllPages();
+
+    std::unique_ptr<TabSheet> sheet = PG_FormTop.NewSheet(L"Pelmora - seznam pohledavek");
+    // The frame loads its data while it is constructed; if that fails, the sheet goes unattached
+    // and no tab is shown.
+    auto frame = std::make_unique<TFrmSeznamPohledavek>(*this, *sheet);
+    frame->SetName(L"frmSeznamPohledavek");
+    frame->SetAlign(Align::Client);
+    frame->SetVisible(true);
+    sheet->Adopt(std::move(frame));
+    PG_FormTop.AttachPage(std::move(sheet));
+    PG_FormTop.SetActivePage(PG_FormTop.PageCount() - 1);
+}
+
+MenuItem& TfrmPriklad::AddRuntimeMenuItem(SubMenu& menu, MenuItemArgs args) {
+    MenuItem& item = dxBM.AddItem(menu, std::move(args));
+    runtimeItems_.push_back(&item);
+    return item;
+}
+
+void TfrmPriklad::DestroyRuntimeMenuItem(MenuItem& item) {
+    auto it = std::find(runtimeItems_.begin(), runtimeItems_.end(), &item);
+    if (it == runtimeItems_.end())
+        return;  // the items declared with the window stay
+    runtimeItems_.erase(it);
+    dxBM.DestroyItem(item);
+}
+
+void TfrmPriklad::DestroyRuntimeMenuItems() {
+    MenuBar::UpdateScope update(dxBM);
+    while (!runtimeItems_.empty()) {
+        MenuItem* item = runtimeItems_.back();
+        runtimeItems_.pop_back();
+        dxBM.DestroyItem(*item);
+    }
+}

@@ -1,0 +1,35 @@
+#include "receivables/ExportFileName.h"
+
+namespace pelmora {
+namespace {
+
+const wchar_t kSection[] = L"pelmora";
+
+std::wstring TwoDigits(int value) {
+    std::wstring text = std::to_wstring(value);
+    return text.size() < 2 ? L"0" + text : text;
+}
+
+}  // namespace
+
+std::wstring ExportDateKey(int month, int day) {
+    return TwoDigits(month) + TwoDigits(day);
+}
+
+std::wstring NextExportFileName(SettingsStore& settings, std::wstring_view today) {
+    // The year takes no part: a stored "0115" continues the numbering on 15 January of any year.
+    long long number = 0;
+    std::wstring suffix;
+    if (settings.Exists() && settings.ReadString(kSection, L"date", L"0000") == today) {
+        // In 64 bits, so that a count at the top of the int range can't overflow.
+        number = static_cast<long long>(settings.ReadInteger(kSection, L"count", 0)) + 1;
+        suffix = std::to_wstring(number);
+        if (number < 10)
+            suffix = L"0" + suffix;
+    }
+    settings.WriteString(kSection, L"count", std::to_wstring(number));
+    settings.WriteString(kSection, L"date", std::wstring(today));
+    return std::wstring(today) + L"DF" + suffix + L".DAT";
+}
+
+}  // namespace pelmora

@@ -1,0 +1,231 @@
+#include "receivables/ExportFormat.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "ui/Error.h"
+
+namespace pelmora {
+namespace {
+
+// ASCII is the same in every ANSI code page and is copied; the converter gets the rest.
+void AssignAnsi(std::string& out, std::wstring_view text, const AnsiConverter& toAnsi) {
+    out.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned long>(text[i]) >= 0x80) {
+            if (toAnsi) {
+                out = toAnsi(text);
+            } else {
+                for (; i < text.size(); ++i)
+                    out[i] = static_cast<unsigned long>(text[i]) < 0x80 ? static_cast<char>(text[i]) : '?';
+            }
+            return;
+        }
+        out[i] = static_cast<char>(text[i]);
+    }
+}
+
+void PutZerosLeft(char* dst, std::string_view text, size_t width) {
+    if (text.size() >= width) {
+        std::memcpy(dst, text.data() + (text.size() - width), width);
+    } else {
+        std::memset(dst, '0', width - text.size());
+        std::memcpy(dst + (width - text.size()), text.data(), text.size());
+    }
+}
+
+void PutSpacesRight(char* dst, std::string_view text, size_t width) {
+    if (text.size() >= width) {
+        std::memcpy(dst, text.data(), width);
+    } else {
+        std::memcpy(dst, text.data(), text.size());
+        std::memset(dst + text.size(), ' ', width - text.size());
+    }
+}
+
+void PutDate(char* dst, std::wstring_view text, const ShortDateParser& dates) {
+    if (text.empty()) {
+        std::memset(dst, ' ', 8);
+        return;
+    }
+    const CalendarDate date = dates.Parse(text);
+    int values[3] = {date.year, date.month, date.day};
+    int widths[3] = {4, 2, 2};
+    for (int f = 0; f < 3; ++f) {
+        for (int k = widths[f] - 1; k >= 0; --k) {
+            dst[k] = static_cast<char>('0' + values[f] % 10);
+            values[f] /= 10;
+        }
+        dst += widths[f];
+    }
+}
+
+// The amount field into dst (width bytes); scratch holds the separator's bytes when it isn't ASCII.
+void PutAmount(char* dst,
+               size_t width,
+               std::wstring_view text,
+               const LocaleFormat& locale,
+               const AnsiConverter& toAnsi,
+               std::string& scratch) {
+    const double value = ParseLocaleNumber(text, locale);
+    const double hundredths = std::fabs(value) * 100;
+    if (!std::isfinite(hundredths))
+        throw ConversionError(L"'" + std::wstring(text) + L"' is not a valid number");
+    dst[0] = value > 0 ? '+' : '-';
+
+    char digits[32];
+    const bool asciiSeparator = static_cast<unsigned long>(locale.decimalSeparator) < 0x80;
+    size_t length =
+        FormatGeneralNumber(hundredths, asciiSeparator ? static_cast<char>(locale.decimalSeparator) : '.', digits);
+    std::string_view field(digits, length);
+    if (!asciiSeparator && field.find('.') != std::string_view::npos) {
+        // A separator outside ASCII takes the code page's bytes for it.
+        std::string separator;
+        AssignAnsi(separator, std::wstring_view(&locale.decimalSeparator, 1), toAnsi);
+        scratch.assign(digits, field.find('.'));
+        scratch += separator;
+        scratch.append(field.substr(field.find('.') + 1));
+        field = scratch;
+    }
+    PutZerosLeft(dst + 1, field, width - 1);
+}
+
+// Formats receivable records into a buffer; the own company's fields are converted once.
+class RecordWriter {
+public:
+    RecordWriter(const TClient& client, const LocaleFormat& locale, const AnsiConverter& toAnsi)
+        : locale_(locale), toAnsi_(toAnsi), dates_(locale) {
+        ico_ = PadZerosLeft(ToAnsi(client.ICO, toAnsi), 8);
+        account_ = PadZerosLeft(ToAnsi(client.BankovniUcet, toAnsi), 16);
+        bankCode_ = PadZerosLeft(ToAnsi(client.BankovniKod, toAnsi), 4);
+    }
+
+    // Appends the 278 bytes of one record; the fields are converted from left to right, so a
+    // conversion error names the first bad text of the line.
+    void Append(std::string& out, const ReceivableRecords& records, size_t record) {
+        const size_t start = out.size();
+        out.append(kReceivableRecordLength, ' ');
+        char* line = out.data() + start;
+        auto text = [&](int column) { return records.Text(record, column); };
+        auto at = [line](size_t position) { return line + position - 1; };  // positions count from 1
+
+        std::memcpy(at(1), "201", 3);
+        PutZerosLeft(at(5), Ansi(text(kColVS)), 20);
+        PutZerosLeft(at(26), Ansi(text(kColKS)), 10);
+        std::memcpy(at(37), "0000000000", 10);
+        *at(48) = '0';
+        PutDate(at(50), text(kColVystaveno), dates_);
+        PutDate(at(59), text(kColDatumDPH), dates_);
+        PutDate(at(68), text(kColSplatnost), dates_);
+        PutAmount(at(77), kExportAmountWidth, text(kColCelkem), locale_, toAnsi_, scratch_);
+        PutSpacesRight(at(94), Ansi(text(kColMena)), 3);
+        std::memcpy(at(98), ico_.data(), 8);
+        std::memcpy(at(107), account_.data(), 16);
+        std::memcpy(at(124), bankCode_.data(), 4);
+        PutZerosLeft(at(129), Ansi(text(kColICOPr)), 8);
+        PutZerosLeft(at(138), Ansi(text(kColUcetPr)), 16);
+        PutZerosLeft(at(155), Ansi(text(kColKodPr)), 4);
+        PutAmount(at(160), kExportAmountWidth, text(kColCelkemKUhrade), locale_, toAnsi_, scratch_);
+        *at(177) = '0';
+        PutSpacesRight(at(179), Ansi(text(kColMistoPrijemce)), 3);
+        *at(183) = '-';
+    }
+
+private:
+    std::string_view Ansi(std::wstring_view text) {
+        AssignAnsi(scratch_, text, toAnsi_);
+        return scratch_;
+    }
+
+    const LocaleFormat& locale_;
+    const AnsiConverter& toAnsi_;
+    ShortDateParser dates_;
+    std::string ico_, account_, bankCode_;
+    std::string scratch_;
+};
+
+}  // namespace
+
+std::string ToAnsi(std::wstring_view text, const AnsiConverter& toAnsi) {
+    std::string out;
+    AssignAnsi(out, text, toAnsi);
+    return out;
+}
+
+std::string PadZerosLeft(std::string_view text, size_t width) {
+    std::string out(width, '0');
+    PutZerosLeft(out.data(), text, width);
+    return out;
+}
+
+std::string PadSpacesRight(std::string_view text, size_t width) {
+    std::string out(width, ' ');
+    PutSpacesRight(out.data(), text, width);
+    return out;
+}
+
+std::string FormatExportDate(std::wstring_view text, const ShortDateParser& dates) {
+    std::string out(8, ' ');
+    PutDate(out.data(), text, dates);
+    return out;
+}
+
+std::string FormatExportDate(std::wstring_view text, const LocaleFormat& locale) {
+    return FormatExportDate(text, ShortDateParser(locale));
+}
+
+std::string FormatExportAmount(std::wstring_view text,
+                               size_t width,
+                               const LocaleFormat& locale,
+                               const AnsiConverter& toAnsi) {
+    if (width < 1)
+        throw std::invalid_argument("FormatExportAmount: width must be at least 1");
+    std::string out(width, '0');
+    std::string scratch;
+    PutAmount(out.data(), width, text, locale, toAnsi, scratch);
+    return out;
+}
+
+std::string FormatHeaderRecord(const TClient& client, const AnsiConverter& toAnsi) {
+    std::string out(kHeaderRecordLength, ' ');
+    std::memcpy(out.data(), "000", 3);
+    PutZerosLeft(out.data() + 4, ToAnsi(client.ICO, toAnsi), 8);
+    PutSpacesRight(out.data() + 13, ToAnsi(client.Nazev, toAnsi), 50);
+    return out;
+}
+
+std::string FormatReceivableRecord(const ReceivableRecords& records,
+                                   size_t record,
+                                   const TClient& client,
+                                   const LocaleFormat& locale,
+                                   const AnsiConverter& toAnsi) {
+    std::string out;
+    RecordWriter(client, locale, toAnsi).Append(out, records, record);
+    return out;
+}
+
+std::string BuildExportContent(const TClient& client,
+                               const ReceivableRecords& records,
+                               const LocaleFormat& locale,
+                               const AnsiConverter& toAnsi) {
+    const size_t count = records.RecordCount();  // taken once
+    size_t ticked = 0;
+    for (size_t r = 0; r < count; ++r)
+        ticked += records.IsTicked(r) ? 1 : 0;
+
+    std::string out;
+    out.reserve(kHeaderRecordLength + 2 + ticked * (kReceivableRecordLength + 2));
+    out += FormatHeaderRecord(client, toAnsi);
+    out += "\r\n";
+    RecordWriter writer(client, locale, toAnsi);
+    for (size_t r = 0; r < count; ++r) {
+        if (!records.IsTicked(r))
+            continue;
+        writer.Append(out, records, r);
+        out += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace pelmora

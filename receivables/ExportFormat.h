@@ -1,0 +1,59 @@
+#pragma once
+// The factoring export file: fixed-width records in the machine's ANSI code page, CR LF after
+// every line. Texts are converted to the code page first and padded and cut afterwards, so every
+// width and position counts bytes.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "receivables/LocaleText.h"
+#include "receivables/ReceivableRecords.h"
+
+namespace pelmora {
+
+// Converts a text to the ANSI code page (the Windows side: WideCharToMultiByte with CP_ACP).
+// Only called for texts with a character above U+007F: ASCII is the same in every ANSI code page.
+using AnsiConverter = std::function<std::string(std::wstring_view)>;
+
+inline constexpr size_t kHeaderRecordLength = 63;
+inline constexpr size_t kReceivableRecordLength = 278;
+inline constexpr size_t kExportAmountWidth = 16;
+
+// The text in the code page; without a converter a character above U+007F becomes "?".
+std::string ToAnsi(std::wstring_view text, const AnsiConverter& toAnsi);
+
+// Exactly width bytes: a longer text keeps its last bytes, a shorter one gets "0" in front.
+std::string PadZerosLeft(std::string_view text, size_t width);
+// Exactly width bytes: a longer text keeps its first bytes, a shorter one gets spaces behind.
+std::string PadSpacesRight(std::string_view text, size_t width);
+// "yyyymmdd" of a date text in the locale's short date format; eight spaces for an empty text.
+// Throws ConversionError naming a text that is not such a date.
+std::string FormatExportDate(std::wstring_view text, const ShortDateParser& dates);
+std::string FormatExportDate(std::wstring_view text, const LocaleFormat& locale);
+// "+" for an amount above zero, else "-", then the hundredths in the platform's general number
+// form, right-justified with "0" in width - 1 bytes (the last ones kept when longer).
+// 1234,5 gives +000000000123450, 0 gives -000000000000000, 10,125 gives +0000000001012,5.
+// Throws ConversionError naming a text that is not a number. width >= 1.
+std::string FormatExportAmount(std::wstring_view text,
+                               size_t width,
+                               const LocaleFormat& locale,
+                               const AnsiConverter& toAnsi = {});
+
+// The header record "000" (63 bytes) and the receivable record "201" (278 bytes), without CR LF.
+std::string FormatHeaderRecord(const TClient& client, const AnsiConverter& toAnsi);
+std::string FormatReceivableRecord(const ReceivableRecords& records,
+                                   size_t record,
+                                   const TClient& client,
+                                   const LocaleFormat& locale,
+                                   const AnsiConverter& toAnsi);
+
+// The whole file: the header and one record per ticked record in record order, each line ending
+// with CR LF. Everything is formatted in memory first, so a ticked record that can't be
+// converted throws ConversionError before a single byte reaches any file.
+std::string BuildExportContent(const TClient& client,
+                               const ReceivableRecords& records,
+                               const LocaleFormat& locale,
+                               const AnsiConverter& toAnsi);
+
+}  // namespace pelmora

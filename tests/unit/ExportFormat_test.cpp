@@ -1,0 +1,342 @@
+#include "receivables/ExportFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/unit/Cp1250.h"
+#include "ui/Error.h"
+
+using namespace pelmora;
+
+namespace {
+
+const LocaleFormat kCzech{L',', L"d. M. yyyy"};
+const AnsiConverter kCp1250 = [](std::wstring_view text) { return pelmora::testing::ToCp1250(text); };
+
+std::string Zeros(size_t n) {
+    return std::string(n, '0');
+}
+
+ReceivableTable::Row FullRow() {
+    ReceivableTable::Row row;
+    row[kColDoklad] = L"FV-2008/17";
+    row[kColVS] = L"12345";
+    row[kColKS] = L"308";
+    row[kColVystaveno] = L"5. 3. 2008";
+    row[kColSplatnost] = L"4. 4. 2008";
+    row[kColDatumDPH] = L"6. 3. 2008";
+    row[kColCelkem] = L"1234,5";
+    row[kColCelkemKUhrade] = L"250,75";
+    row[kColMena] = L"CZK";
+    row[kColNazevPr] = L"Odb\u011Bratel a.s.";
+    row[kColICOPr] = L"87654321";
+    row[kColUcetPr] = L"123-4567890";
+    row[kColKodPr] = L"0800";
+    row[kColMistoPrijemce] = L"Plze\u0148";
+    return row;
+}
+
+TClient OwnCompany() {
+    return TClient{L"11223344", L"Dodavatel s.r.o.", L"19-2000145399", L"100"};
+}
+
+struct Field {
+    size_t position;  // from 1
+    std::string text;
+};
+
+// Checks every listed field at its position and a space everywhere else.
+void ExpectFields(const std::string& line, size_t length, const std::vector<Field>& fields) {
+    ASSERT_EQ(line.size(), length);
+    std::string blank(length, ' ');
+    for (const Field& f : fields) {
+        EXPECT_EQ(line.substr(f.position - 1, f.text.size()), f.text) << "field at " << f.position;
+        blank.replace(f.position - 1, f.text.size(), f.text.size(), '#');
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (blank[i] == ' ') {
+            EXPECT_EQ(line[i], ' ') << "position " << i + 1;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(PadZerosLeft, FillsInFrontAndKeepsTheLastBytes) {
+    struct Case {
+        std::string text;
+        size_t width;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"12345", 20, Zeros(15) + "12345"},
+        {"1234567890123456789012345", 20, "67890123456789012345"},  // 25 keep their last 20
+        {"12345678", 8, "12345678"},
+        {"", 8, Zeros(8)},
+        {"123-4567890", 16, "00000123-4567890"},  // any character passes
+        {"AB CD", 6, "0AB CD"},
+        {"123", 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PadZerosLeft(c.text, c.width), c.result) << c.text;
+}
+
+TEST(PadSpacesRight, FillsBehindAndKeepsTheFirstBytes) {
+    struct Case {
+        std::string text;
+        size_t width;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"CZK", 3, "CZK"},   {"", 3, "   "},
+        {"EU", 3, "EU "},    {std::string(60, 'N'), 50, std::string(50, 'N')},  // a name of 60 keeps its first 50
+        {"Praha", 3, "Pra"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PadSpacesRight(c.text, c.width), c.result) << c.text;
+}
+
+TEST(FormatExportDate, WritesYearMonthDay) {
+    struct Case {
+        LocaleFormat locale;
+        const wchar_t* text;
+        std::string result;
+    };
+    const Case cases[] = {
+        {kCzech, L"", "        "},
+        {kCzech, L"5. 3. 2008", "20080305"},
+        {kCzech, L"31. 12. 1999", "19991231"},
+        {kCzech, L"5. 3. 2008 10:30:00", "20080305"},
+        {LocaleFormat{L',', L"dd.MM.yyyy"}, L"05.03.2008", "20080305"},
+        {LocaleFormat{L'.', L"M/d/yyyy"}, L"3/5/2008", "20080305"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatExportDate(c.text, c.locale), c.result) << ::testing::PrintToString(std::wstring(c.text));
+}
+
+TEST(FormatExportDate, RejectsWhatIsNoDateNamingIt) {
+    for (const wchar_t* text : {L"abc", L"32. 1. 2008", L"2008-03-05", L" "}) {
+        try {
+            FormatExportDate(text, kCzech);
+            ADD_FAILURE() << "no error for " << ::testing::PrintToString(std::wstring(text));
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.Message(), L"'" + std::wstring(text) + L"' is not a valid date");
+        }
+    }
+}
+
+TEST(FormatExportAmount, SignThenFifteenBytesOfHundredths) {
+    struct Case {
+        const wchar_t* text;
+        wchar_t separator;
+        std::string result;
+    };
+    const Case cases[] = {
+        {L"1234,5", L',', "+000000000123450"},
+        {L"0", L',', "-000000000000000"},  // zero takes "-"
+        {L"-0", L',', "-000000000000000"},
+        {L"-250", L',', "-000000000025000"},
+        {L"0,29", L',', "+000000000000029"},    // 28,999999999999996 in binary
+        {L"10,125", L',', "+0000000001012,5"},  // a fraction of a hundredth stays
+        {L"0,001", L',', "+0000000000000,1"},
+        {L",5", L',', "+000000000000050"},
+        {L"1234567890123,45", L',', "+123456789012345"},  // exactly 15 digits
+        {L"123456789012,345", L',', "+2345678901234,5"},  // 16 keep their last 15
+        {L"1E+20", L',', "+00000000001E+22"},
+        {L"1234.5", L'.', "+000000000123450"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatExportAmount(c.text, 16, LocaleFormat{c.separator, L"d. M. yyyy"}), c.result)
+            << ::testing::PrintToString(std::wstring(c.text));
+    EXPECT_EQ(FormatExportAmount(L"12,5", 5, kCzech), "+1250");
+    EXPECT_EQ(FormatExportAmount(L"12,5", 1, kCzech), "+");
+}
+
+TEST(FormatExportAmount, RejectsWhatIsNoNumberNamingIt) {
+    for (const wchar_t* text : {L"", L"abc", L"1234.5", L"1 234,5", L"1E+307"}) {
+        try {
+            FormatExportAmount(text, 16, kCzech);
+            ADD_FAILURE() << "no error for " << ::testing::PrintToString(std::wstring(text));
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.Message(), L"'" + std::wstring(text) + L"' is not a valid number");
+        }
+    }
+}
+
+TEST(FormatExportAmount, SeparatorOutsideAsciiTakesItsCodePageBytes) {
+    const LocaleFormat locale{L'\u00B7', L"d. M. yyyy"};
+    const AnsiConverter middleDot = [](std::wstring_view text) {
+        std::string out;
+        for (wchar_t c : text)
+            out += c == L'\u00B7' ? "\xB7" : "?";
+        return out;
+    };
+    EXPECT_EQ(FormatExportAmount(L"10\u00B7125", 16, locale, middleDot),
+              "+0000000001012\xB7"
+              "5");
+}
+
+TEST(FormatHeaderRecord, IcoAndNameInTheirFields) {
+    struct Case {
+        TClient client;
+        std::string line;
+    };
+    const Case cases[] = {
+        {OwnCompany(), "000 11223344 Dodavatel s.r.o." + std::string(34, ' ')},
+        // Own details missing: eight zeros and fifty spaces.
+        {TClient{}, "000 00000000 " + std::string(50, ' ')},
+        // Too long: the IČ keeps its last 8, the name its first 50.
+        {TClient{L"CZ11223344", std::wstring(60, L'N'), L"", L""}, "000 11223344 " + std::string(50, 'N')},
+        {TClient{L"123", L"\u00DA\u010Detn\u00ED \u010Dp. 1", L"", L""},
+         "000 00000123 \xDA\xE8"
+         "etn\xED \xE8p. 1" +
+             std::string(38, ' ')},
+    };
+    for (const Case& c : cases) {
+        const std::string line = FormatHeaderRecord(c.client, kCp1250);
+        EXPECT_EQ(line.size(), kHeaderRecordLength);
+        EXPECT_EQ(line, c.line);
+    }
+}
+
+TEST(FormatReceivableRecord, EveryFieldAtItsPosition) {
+    ReceivableTable table;
+    table.Add(FullRow(), true);
+    const std::string line = FormatReceivableRecord(table, 0, OwnCompany(), kCzech, kCp1250);
+    ExpectFields(line, kReceivableRecordLength,
+                 {
+                     {1, "201"},
+                     {5, Zeros(15) + "12345"},  // VS
+                     {26, "0000000308"},        // KS
+                     {37, "0000000000"},
+                     {48, "0"},
+                     {50, "20080305"},  // issue date, cell 4
+                     {59, "20080306"},  // VAT date, cell 6
+                     {68, "20080404"},  // due date, cell 5
+                     {77, "+000000000123450"},
+                     {94, "CZK"},
+                     {98, "11223344"},
+                     {107, "00019-2000145399"},
+                     {124, "0100"},
+                     {129, "87654321"},
+                     {138, "00000123-4567890"},
+                     {155, "0800"},
+                     {160, "+000000000025075"},
+                     {177, "0"},
+                     {179, "Plz"},
+                     {183, "-"},
+                 });
+    // The document number and the customer's name are not written.
+    EXPECT_EQ(line.find("FV-2008"), std::string::npos);
+    EXPECT_EQ(line.find("Odb"), std::string::npos);
+}
+
+TEST(FormatReceivableRecord, EmptyCellsAndMissingOwnDetails) {
+    ReceivableTable table;
+    ReceivableTable::Row row = FullRow();
+    row[kColVS] = L"";
+    row[kColDatumDPH] = L"";
+    row[kColMena] = L"";
+    row[kColICOPr] = L"";
+    row[kColUcetPr] = L"";
+    row[kColKodPr] = L"";
+    row[kColMistoPrijemce] = L"";
+    table.Add(row, true);
+    const std::string line = FormatReceivableRecord(table, 0, TClient{}, kCzech, kCp1250);
+    ASSERT_EQ(line.size(), kReceivableRecordLength);
+    EXPECT_EQ(line.substr(4, 20), Zeros(20));
+    EXPECT_EQ(line.substr(49, 8), "20080305");
+    EXPECT_EQ(line.substr(58, 8), std::string(8, ' '));  // only the VAT date is empty
+    EXPECT_EQ(line.substr(67, 8), "20080404");
+    EXPECT_EQ(line.substr(93, 3), "   ");
+    EXPECT_EQ(line.substr(97, 8), Zeros(8));
+    EXPECT_EQ(line.substr(106, 16), Zeros(16));
+    EXPECT_EQ(line.substr(123, 4), Zeros(4));
+    EXPECT_EQ(line.substr(128, 8), Zeros(8));
+    EXPECT_EQ(line.substr(137, 16), Zeros(16));
+    EXPECT_EQ(line.substr(154, 4), Zeros(4));
+    EXPECT_EQ(line.substr(178, 3), "   ");
+}
+
+TEST(FormatReceivableRecord, WidthsCountCodePageBytes) {
+    ReceivableTable table;
+    ReceivableTable::Row row = FullRow();
+    row[kColMistoPrijemce] = L"\u0158\u00ED\u010Dany";
+    table.Add(row, true);
+    row[kColMistoPrijemce] = L"\u0416\u0416\u0416";  // two bytes each in a double-byte code page
+    row[kColVS] = L"12\u0416";
+    table.Add(row, true);
+
+    std::string line = FormatReceivableRecord(table, 0, OwnCompany(), kCzech, kCp1250);
+    EXPECT_EQ(line.substr(178, 3), "\xD8\xED\xE8");
+
+    const AnsiConverter doubleByte = [](std::wstring_view text) {
+        std::string out;
+        for (wchar_t c : text)
+            out +=
+                static_cast<unsigned long>(c) < 0x80 ? std::string(1, static_cast<char>(c)) : std::string("\x84\x47");
+        return out;
+    };
+    line = FormatReceivableRecord(table, 1, OwnCompany(), kCzech, doubleByte);
+    ASSERT_EQ(line.size(), kReceivableRecordLength);
+    EXPECT_EQ(line.substr(4, 20), Zeros(16) + "12\x84\x47");
+    EXPECT_EQ(line.substr(178, 3), "\x84\x47\x84");
+    EXPECT_EQ(line.substr(181, 2), " -");
+}
+
+TEST(BuildExportContent, HeaderAndTickedRecordsInRecordOrder) {
+    ReceivableTable table;
+    for (const wchar_t* vs : {L"1", L"2", L"3", L"4"}) {
+        ReceivableTable::Row row = FullRow();
+        row[kColVS] = vs;
+        table.Add(row);
+    }
+    table.SetTicked(3, true);
+    table.SetTicked(1, true);
+    const std::string content = BuildExportContent(OwnCompany(), table, kCzech, kCp1250);
+
+    ASSERT_EQ(content.size(), 63 + 2 + 2 * (278 + 2));
+    EXPECT_EQ(content.substr(0, 65), FormatHeaderRecord(OwnCompany(), kCp1250) + "\r\n");
+    EXPECT_EQ(content.substr(65, 280), FormatReceivableRecord(table, 1, OwnCompany(), kCzech, kCp1250) + "\r\n");
+    EXPECT_EQ(content.substr(345, 280), FormatReceivableRecord(table, 3, OwnCompany(), kCzech, kCp1250) + "\r\n");
+    EXPECT_EQ(content.substr(65 + 4, 20), Zeros(19) + "2");
+    EXPECT_EQ(content.substr(345 + 4, 20), Zeros(19) + "4");
+}
+
+TEST(BuildExportContent, NoTickGivesTheHeaderOnly) {
+    ReceivableTable table;
+    table.Add(FullRow());
+    EXPECT_EQ(BuildExportContent(TClient{}, table, kCzech, kCp1250), "000 00000000 " + std::string(50, ' ') + "\r\n");
+    EXPECT_EQ(BuildExportContent(TClient{}, ReceivableTable{}, kCzech, kCp1250).size(), 65u);
+}
+
+TEST(BuildExportContent, BadTextInATickedRecordFailsTheWholeExport) {
+    ReceivableTable table;
+    table.Add(FullRow(), true);
+    ReceivableTable::Row bad = FullRow();
+    bad[kColSplatnost] = L"z\u00EDtra";
+    table.Add(bad, false);  // not ticked: never read
+    EXPECT_NO_THROW(BuildExportContent(OwnCompany(), table, kCzech, kCp1250));
+
+    table.SetTicked(1, true);
+    try {
+        BuildExportContent(OwnCompany(), table, kCzech, kCp1250);
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(e.Message(), L"'z\u00EDtra' is not a valid date");
+    }
+
+    // The fields go left to right: of a bad VAT date and a bad amount, the date is named.
+    bad = FullRow();
+    bad[kColCelkem] = L"x";
+    bad[kColDatumDPH] = L"y";
+    table.Add(bad, true);
+    table.SetTicked(1, false);
+    try {
+        BuildExportContent(OwnCompany(), table, kCzech, kCp1250);
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(e.Message(), L"'y' is not a valid date");
+    }
+}

@@ -1,0 +1,134 @@
+#include "ui/Application.h"
+
+#include <algorithm>
+
+#include "ui/Error.h"
+#include "ui/Form.h"
+#include "ui/MessageBox.h"
+
+namespace pelmora::ui {
+
+Application& Application::Instance() {
+    static Application app;
+    return app;
+}
+
+void Application::SetHint(const std::wstring& hint) {
+    if (hint == hint_)
+        return;
+    hint_ = hint;
+    // A copy: a listener may remove itself.
+    auto listeners = hintListeners_;
+    for (auto& [id, listener] : listeners)
+        listener(hint_);
+}
+
+int Application::AddHintListener(std::function<void(const std::wstring&)> listener) {
+    int id = nextListener_++;
+    hintListeners_[id] = std::move(listener);
+    return id;
+}
+
+void Application::RemoveHintListener(int id) {
+    hintListeners_.erase(id);
+}
+
+void Application::AddDialogWindow(HWND hwnd) {
+    if (std::find(dialogWindows_.begin(), dialogWindows_.end(), hwnd) == dialogWindows_.end())
+        dialogWindows_.push_back(hwnd);
+}
+
+void Application::RemoveDialogWindow(HWND hwnd) {
+    std::erase(dialogWindows_, hwnd);
+}
+
+namespace {
+std::wstring Widen(const char* text) {
+    if (!text || !*text)
+        return {};
+    // what() is UTF-8 for our own errors and plain ASCII for the library's; anything else is
+    // taken as the ANSI code page.
+    for (UINT cp : {static_cast<UINT>(CP_UTF8), static_cast<UINT>(CP_ACP)}) {
+        DWORD flags = cp == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
+        int n = MultiByteToWideChar(cp, flags, text, -1, nullptr, 0);
+        if (n > 0) {
+            std::wstring out(static_cast<size_t>(n), L'\0');
+            MultiByteToWideChar(cp, flags, text, -1, out.data(), n);
+            out.resize(static_cast<size_t>(n - 1));
+            return out;
+        }
+    }
+    return {};
+}
+}  // namespace
+
+std::wstring Application::ExceptionText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const pelmora::Error& e) {
+        return e.Message();
+    } catch (const std::exception& e) {
+        return Widen(e.what());
+    } catch (...) {
+        return L"Unknown error";
+    }
+}
+
+void Application::ShowException(std::exception_ptr error) noexcept {
+    try {
+        const std::wstring text = ExceptionText(error);
+        // Owned by the window the user works in, so that it comes up in front of it.
+        HWND owner = GetActiveWindow();
+        ShowMessageBox(owner, text, title_, MB_OK | MB_ICONERROR);
+    } catch (...) {
+        // Nothing may leave the error display: it runs inside window procedures.
+    }
+}
+
+void Application::ProcessMessage(MSG& msg) {
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+        HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+        if (auto* form = dynamic_cast<Form*>(Window::FromHwnd(root))) {
+            if (HACCEL accel = form->Accelerators(); accel && TranslateAcceleratorW(root, accel, &msg))
+                return;
+        }
+        // A copy: a dialog window may go away while it handles the message.
+        const std::vector<HWND> dialogs = dialogWindows_;
+        for (HWND dialog : dialogs) {
+            if (IsWindow(dialog) && (dialog == msg.hwnd || IsChild(dialog, msg.hwnd)) && IsDialogMessageW(dialog, &msg))
+                return;
+        }
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+bool Application::ProcessMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        ProcessMessage(msg);
+    }
+    return true;
+}
+
+int Application::Run() {
+    MSG msg;
+    for (;;) {
+        BOOL r = GetMessageW(&msg, nullptr, 0, 0);
+        if (r == 0)
+            return static_cast<int>(msg.wParam);
+        if (r == -1)
+            return 1;
+        ProcessMessage(msg);
+    }
+}
+
+void Application::Terminate() {
+    PostQuitMessage(0);
+}
+
+}  // namespace pelmora::ui

@@ -1,0 +1,75 @@
+#pragma once
+// The application object: the program's title, the current hint, the main form, the message loop,
+// and the application-wide error display that every window message and command runs under.
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pelmora::ui {
+
+class Form;
+
+class Application {
+public:
+    static Application& Instance();
+
+    const std::wstring& Title() const { return title_; }
+    void SetTitle(std::wstring title) { title_ = std::move(title); }
+
+    // The hint of the menu item or control under the mouse; listeners (a status bar's hint panel)
+    // hear every change.
+    const std::wstring& Hint() const { return hint_; }
+    void SetHint(const std::wstring& hint);
+    int AddHintListener(std::function<void(const std::wstring&)> listener);
+    void RemoveHintListener(int id);
+
+    // The main form: closing it ends the message loop.
+    Form* MainForm() const { return mainForm_; }
+    void SetMainForm(Form* form) { mainForm_ = form; }
+
+    // Windows whose keyboard handling is a dialog's (Tab, Enter, Esc, mnemonics): the message loop
+    // runs IsDialogMessageW for each of them.
+    void AddDialogWindow(HWND hwnd);
+    void RemoveDialogWindow(HWND hwnd);
+
+    // The error display: a message box with the program title and the error's text.
+    void ShowException(std::exception_ptr error) noexcept;
+    static std::wstring ExceptionText(std::exception_ptr error);
+
+    // Runs f; an exception goes to the error display. Returns whether f completed.
+    template <class F>
+    bool Guard(F&& f) noexcept {
+        try {
+            f();
+            return true;
+        } catch (...) {
+            ShowException(std::current_exception());
+            return false;
+        }
+    }
+
+    // One message through accelerators, dialog keys, translation and dispatch.
+    void ProcessMessage(MSG& msg);
+    // Handles every waiting message; false once WM_QUIT has been taken (it is posted again).
+    bool ProcessMessages();
+    // The message loop, until WM_QUIT; returns its exit code.
+    int Run();
+    // Ends the message loop.
+    void Terminate();
+
+private:
+    Application() = default;
+
+    std::wstring title_;
+    std::wstring hint_;
+    Form* mainForm_ = nullptr;
+    std::vector<HWND> dialogWindows_;
+    std::map<int, std::function<void(const std::wstring&)>> hintListeners_;
+    int nextListener_ = 1;
+};
+
+}  // namespace pelmora::ui

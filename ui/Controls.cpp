@@ -1,0 +1,234 @@
+#include "ui/Controls.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "ui/Error.h"
+
+namespace pelmora::ui {
+
+namespace {
+constexpr wchar_t kPanelClass[] = L"PelmoraPanel";
+constexpr wchar_t kSplitterClass[] = L"PelmoraSplitter";
+}  // namespace
+
+Panel::~Panel() {
+    Destroy();
+    if (brush_)
+        DeleteObject(brush_);
+}
+
+void Panel::Create(Window& parent, Align align, int size96) {
+    RegisterWindowClass(kPanelClass);
+    CreateCustom(kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT,
+                 RECT{}, &parent);
+    SetColor(color_);
+    if (align != Align::None)
+        SetAlign(align, size96);
+}
+
+void Panel::SetColor(COLORREF color) {
+    color_ = color;
+    if (brush_)
+        DeleteObject(brush_);
+    brush_ = CreateSolidBrush(color);
+    if (Hwnd())
+        InvalidateRect(Hwnd(), nullptr, TRUE);
+}
+
+void Panel::SetCaption(const std::wstring& caption, COLORREF textColor) {
+    caption_ = caption;
+    textColor_ = textColor;
+    if (Hwnd())
+        InvalidateRect(Hwnd(), nullptr, TRUE);
+}
+
+LRESULT Panel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_ERASEBKGND: {
+            RECT rc = ClientRect();
+            FillRect(reinterpret_cast<HDC>(wp), &rc, brush_);
+            return 1;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(Hwnd(), &ps);
+            if (!caption_.empty()) {
+                RECT rc = ClientRect();
+                HGDIOBJ old = SelectObject(dc, EffectiveFont() ? EffectiveFont() : GetStockObject(DEFAULT_GUI_FONT));
+                SetBkMode(dc, TRANSPARENT);
+                SetTextColor(dc, textColor_);
+                DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &rc,
+                          DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                SelectObject(dc, old);
+            }
+            EndPaint(Hwnd(), &ps);
+            return 0;
+        }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+            // Labels and check boxes on the panel take its colour.
+            SetBkColor(reinterpret_cast<HDC>(wp), color_);
+            return reinterpret_cast<LRESULT>(brush_);
+        default:
+            return DefaultHandler(msg, wp, lp);
+    }
+}
+
+void Splitter::Create(Window& parent, Align align, int size96) {
+    const bool vertical = align == Align::Left || align == Align::Right;
+    RegisterWindowClass(kSplitterClass, CS_HREDRAW | CS_VREDRAW, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1),
+                        LoadCursorW(nullptr, vertical ? IDC_SIZEWE : IDC_SIZENS));
+    CreateCustom(kSplitterClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, RECT{}, &parent);
+    SetAlign(align, size96);
+}
+
+void Splitter::SetTarget(Window& target, int minSize96) {
+    target_ = &target;
+    minSize96_ = minSize96;
+}
+
+LRESULT Splitter::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    const bool vertical = GetAlign() == Align::Left || GetAlign() == Align::Right;
+    switch (msg) {
+        case WM_LBUTTONDOWN: {
+            if (!target_)
+                break;
+            POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            MapWindowPoints(Hwnd(), GetParent(Hwnd()), &pt, 1);
+            dragging_ = true;
+            dragStart_ = vertical ? pt.x : pt.y;
+            startSize_ = target_->AlignSize();
+            SetCapture(Hwnd());
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (dragging_) {
+                POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+                MapWindowPoints(Hwnd(), GetParent(Hwnd()), &pt, 1);
+                DragTo(vertical ? pt.x : pt.y);
+            }
+            return 0;
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            if (dragging_) {
+                dragging_ = false;
+                if (msg == WM_LBUTTONUP)
+                    ReleaseCapture();
+            }
+            return 0;
+        default:
+            break;
+    }
+    return DefaultHandler(msg, wp, lp);
+}
+
+// A bottom (right) target grows when the splitter moves up (left); a top (left) one when it moves
+// down (right). Both the target and the rest of the parent keep the least size.
+void Splitter::DragTo(int pos) {
+    if (!target_ || !ParentWindow())
+        return;
+    const int delta = pos - dragStart_;
+    const Align a = target_->GetAlign();
+    int size = (a == Align::Bottom || a == Align::Right) ? startSize_ - delta : startSize_ + delta;
+    RECT parent = ParentWindow()->ClientRect();
+    const bool vertical = a == Align::Left || a == Align::Right;
+    const int total = vertical ? parent.right - parent.left : parent.bottom - parent.top;
+    const int least = Px(minSize96_);
+    size = std::min(size, total - AlignSize() - least);
+    size = std::max(size, least);
+    if (size != target_->AlignSize())
+        target_->SetAlignSize(size);
+}
+
+void ListBox::Create(Window& parent, Align align) {
+    CreateControl(L"LISTBOX", L"",
+                  WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY,
+                  WS_EX_CLIENTEDGE, parent);
+    if (align != Align::None)
+        SetAlign(align);
+}
+
+void ListBox::InsertLine(int index, const std::wstring& text) {
+    LRESULT r =
+        SendMessageW(Hwnd(), LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+    if (r == LB_ERR || r == LB_ERRSPACE)
+        throw pelmora::Error(L"List index out of bounds (" + std::to_wstring(index) + L")");
+    Widen(text);
+}
+
+void ListBox::AddLine(const std::wstring& text) {
+    InsertLine(-1, text);
+}
+
+int ListBox::Count() const {
+    return Hwnd() ? static_cast<int>(SendMessageW(Hwnd(), LB_GETCOUNT, 0, 0)) : 0;
+}
+
+std::wstring ListBox::Line(int index) const {
+    LRESULT n = SendMessageW(Hwnd(), LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (n == LB_ERR)
+        throw pelmora::Error(L"List index out of bounds (" + std::to_wstring(index) + L")");
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    n = SendMessageW(Hwnd(), LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(n == LB_ERR ? 0 : static_cast<size_t>(n));
+    return text;
+}
+
+std::vector<std::wstring> ListBox::Lines() const {
+    std::vector<std::wstring> lines;
+    const int n = Count();
+    lines.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        lines.push_back(Line(i));
+    return lines;
+}
+
+// The horizontal scroll range follows the longest line, so that long log lines can be read.
+void ListBox::Widen(const std::wstring& text) {
+    HDC dc = GetDC(Hwnd());
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Hwnd(), WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(Hwnd(), dc);
+    const int width = size.cx + Px(8);
+    if (width > extent_) {
+        extent_ = width;
+        SendMessageW(Hwnd(), LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent_), 0);
+    }
+}
+
+void ListBox::OnFontChanged() {
+    extent_ = 0;
+    const int n = Count();
+    for (int i = 0; i < n; ++i)
+        Widen(Line(i));
+}
+
+}  // namespace pelmora::ui
+
+namespace pelmora::ui {
+
+namespace {
+constexpr wchar_t kFrameClass[] = L"PelmoraFrame";
+}
+
+Frame::~Frame() {
+    Destroy();
+}
+
+void Frame::Create(Window& parent, Align align) {
+    RegisterWindowClass(kFrameClass, CS_HREDRAW | CS_VREDRAW, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    CreateCustom(kFrameClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT,
+                 RECT{}, &parent);
+    if (align != Align::None)
+        SetAlign(align);
+}
+
+LRESULT Frame::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    return DefaultHandler(msg, wp, lp);
+}
+
+}  // namespace pelmora::ui

@@ -1,0 +1,88 @@
+#pragma once
+// Simple controls of our layer: a coloured panel (optionally with a centred caption), a splitter
+// that resizes the area beside it, and a list box of text lines.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/Window.h"
+
+namespace pelmora::ui {
+
+class Panel : public Window {
+public:
+    Panel() = default;
+    ~Panel() override;
+    void Create(Window& parent, Align align = Align::None, int size96 = 0);
+    void SetColor(COLORREF color);
+    COLORREF Color() const { return color_; }
+    // A caption drawn centred (headings); empty: none.
+    void SetCaption(const std::wstring& caption, COLORREF textColor);
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    COLORREF color_ = GetSysColor(COLOR_BTNFACE);
+    COLORREF textColor_ = GetSysColor(COLOR_BTNTEXT);
+    HBRUSH brush_ = nullptr;
+    std::wstring caption_;
+};
+
+// A bar between an aligned control and the rest of its parent; dragging it resizes that control.
+class Splitter : public Window {
+public:
+    void Create(Window& parent, Align align, int size96);
+    // The control that the splitter resizes (aligned to the same edge) and the least size, in
+    // 96-dpi units, that it and the rest of the parent keep.
+    void SetTarget(Window& target, int minSize96 = 30);
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    void DragTo(int pos);
+
+    Window* target_ = nullptr;
+    int minSize96_ = 30;
+    bool dragging_ = false;
+    int dragStart_ = 0;
+    int startSize_ = 0;
+};
+
+class ListBox : public Window {
+public:
+    void Create(Window& parent, Align align = Align::Client);
+    // Inserts a line at index (0: on top).
+    void InsertLine(int index, const std::wstring& text);
+    void AddLine(const std::wstring& text);
+    int Count() const;
+    std::wstring Line(int index) const;
+    std::vector<std::wstring> Lines() const;
+
+protected:
+    void OnFontChanged() override;
+
+private:
+    void Widen(const std::wstring& text);
+    int extent_ = 0;
+};
+
+}  // namespace pelmora::ui
+
+namespace pelmora::ui {
+
+// A frame: a child window that carries a group of controls and is placed on a parent as a whole
+// (on a tab sheet, filling it).
+class Frame : public Window {
+public:
+    Frame() = default;
+    ~Frame() override;
+    void Create(Window& parent, Align align = Align::Client);
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+};
+
+}  // namespace pelmora::ui

@@ -1,0 +1,167 @@
+#include "ui/Form.h"
+
+#include "ui/Application.h"
+#include "ui/MenuBar.h"
+
+namespace pelmora::ui {
+
+namespace {
+constexpr wchar_t kFormClass[] = L"PelmoraForm";
+}
+
+Form::~Form() {
+    if (Hwnd())
+        Application::Instance().RemoveDialogWindow(Hwnd());
+    if (Application::Instance().MainForm() == this)
+        Application::Instance().SetMainForm(nullptr);
+    if (background_)
+        DeleteObject(background_);
+}
+
+void Form::Create(const FormArgs& args) {
+    RegisterWindowClass(kFormClass, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    minWidth96_ = args.minWidth96;
+    minHeight96_ = args.minHeight96;
+    dialogKeys_ = args.dialogKeys;
+    if (args.background != CLR_INVALID)
+        background_ = CreateSolidBrush(args.background);
+
+    // Normal bounds centred on the work area of the primary monitor, at its DPI.
+    const UINT dpi = GetDpiForSystem();
+    const int w = MulDiv(args.width96, static_cast<int>(dpi), 96);
+    const int h = MulDiv(args.height96, static_cast<int>(dpi), 96);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int x = work.left + (work.right - work.left - w) / 2;
+    const int y = work.top + (work.bottom - work.top - h) / 2;
+    CreateCustom(kFormClass, args.caption, args.style | WS_CLIPCHILDREN, args.exStyle | WS_EX_CONTROLPARENT,
+                 RECT{x, y, x + w, y + h}, nullptr, args.owner);
+    // The window may have come up on a monitor of another DPI than the system's.
+    if (Dpi() != dpi) {
+        const int w2 = Px(args.width96), h2 = Px(args.height96);
+        SetWindowPos(Hwnd(), nullptr, x, y, w2, h2, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SetFont(args.font);
+    ApplyFonts();
+    if (dialogKeys_)
+        Application::Instance().AddDialogWindow(Hwnd());
+}
+
+void Form::Show() {
+    ShowWindow(Hwnd(), SW_SHOW);
+    SetForegroundWindow(Hwnd());
+}
+
+void Form::ShowMaximized() {
+    ShowWindow(Hwnd(), SW_SHOWMAXIMIZED);
+}
+
+void Form::Hide() {
+    ShowWindow(Hwnd(), SW_HIDE);
+}
+
+void Form::Close() {
+    SendMessageW(Hwnd(), WM_CLOSE, 0, 0);
+}
+
+HACCEL Form::Accelerators() const {
+    return menu_ ? menu_->Accelerators() : nullptr;
+}
+
+void Form::AttachMenu(MenuBar& menu) {
+    menu_ = &menu;
+    menu.SetDpi(Dpi());
+    menu.Attach(Hwnd());
+}
+
+LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_GETMINMAXINFO: {
+            auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
+            if (minWidth96_)
+                mmi->ptMinTrackSize.x = Px(minWidth96_);
+            if (minHeight96_)
+                mmi->ptMinTrackSize.y = Px(minHeight96_);
+            return 0;
+        }
+        case WM_DPICHANGED: {
+            const auto* suggested = reinterpret_cast<const RECT*>(lp);
+            ChangeDpi(HIWORD(wp));
+            if (menu_)
+                menu_->SetDpi(HIWORD(wp));
+            SetWindowPos(Hwnd(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            if (background_) {
+                RECT rc = ClientRect();
+                FillRect(reinterpret_cast<HDC>(wp), &rc, background_);
+                return 1;
+            }
+            break;
+        case WM_CLOSE:
+            if (!CanClose())
+                return 0;
+            if (Application::Instance().MainForm() == this)
+                Application::Instance().Terminate();
+            else
+                Hide();
+            return 0;
+        case WM_COMMAND:
+            // Menu items (code 0) and accelerators (code 1) have no control window.
+            if (lp == 0 && menu_ && HIWORD(wp) <= 1) {
+                if (menu_->HandleCommand(LOWORD(wp)))
+                    return 0;
+            }
+            break;
+        case DM_GETDEFID:
+            if (defaultButton_)
+                return MAKELRESULT(defaultButton_, DC_HASDEFID);
+            return 0;
+        case WM_MENUSELECT:
+            if (menu_) {
+                menu_->HandleMenuSelect(wp, lp);
+                return 0;
+            }
+            break;
+        case WM_MEASUREITEM:
+            if (menu_ && reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->CtlType == ODT_MENU &&
+                menu_->MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lp)))
+                return TRUE;
+            break;
+        case WM_DRAWITEM:
+            if (menu_ && reinterpret_cast<DRAWITEMSTRUCT*>(lp)->CtlType == ODT_MENU &&
+                menu_->DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lp)))
+                return TRUE;
+            break;
+        case WM_MENUCHAR:
+            if (menu_) {
+                LRESULT r = menu_->HandleMenuChar(LOWORD(wp), reinterpret_cast<HMENU>(lp));
+                if (r)
+                    return r;
+            }
+            break;
+        case WM_SETCURSOR: {
+            // Every mouse move over this form passes here (children hand WM_SETCURSOR to their
+            // parents): the application's hint follows the window under the mouse.
+            if (LOWORD(lp) == HTCLIENT) {
+                Window* under = FromHwnd(reinterpret_cast<HWND>(wp));
+                Application::Instance().SetHint(under ? under->EffectiveHint() : std::wstring());
+            }
+            break;
+        }
+        case WM_DESTROY:
+            Application::Instance().RemoveDialogWindow(Hwnd());
+            // However the main form goes (not only through WM_CLOSE), the program must not run on
+            // without a window.
+            if (Application::Instance().MainForm() == this)
+                Application::Instance().Terminate();
+            break;
+        default:
+            break;
+    }
+    return DefaultHandler(msg, wp, lp);
+}
+
+}  // namespace pelmora::ui

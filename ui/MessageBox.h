@@ -1,0 +1,47 @@
+#pragma once
+// The one way the program shows a message box: its own refusals and confirmations and the
+// application-wide error display all go through ShowMessageBox, so that a test can see each box
+// (owner, caption, text, flags) and answer it instead of a user.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pelmora::ui {
+
+struct MessageBoxCall {
+    HWND owner = nullptr;
+    std::wstring caption;
+    std::wstring text;
+    UINT flags = 0;  // buttons, icon, default button, as for MessageBoxW
+};
+
+// Answers a box instead of the real MessageBoxW: returns the button code (IDOK, IDYES, ...).
+using MessageBoxHook = std::function<int(const MessageBoxCall&)>;
+
+// Shows the box (MessageBoxW) unless a hook is set; returns the pressed button's code.
+int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags);
+
+// Sets the hook (empty: the real box again); returns the previous one.
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
+
+// For tests: while it lives, every box is recorded and answered with Answer() instead of shown.
+class MessageBoxRecorder {
+public:
+    explicit MessageBoxRecorder(int answer = IDOK);
+    ~MessageBoxRecorder();
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    const std::vector<MessageBoxCall>& Calls() const { return calls_; }
+    void Clear() { calls_.clear(); }
+    void SetAnswer(int answer) { answer_ = answer; }
+
+private:
+    std::vector<MessageBoxCall> calls_;
+    int answer_;
+    MessageBoxHook previous_;
+};
+
+}  // namespace pelmora::ui
