@@ -402,6 +402,12 @@ TEST_F(HostCreation, ProfileInformationLocallyAndOnThisComputer) {
 }
 
 TEST_F(HostCreation, ProfileInformationNotRegisteredIsAnError) {
+    // The project's Wine prefix may still hold the stand-in host's registration from a demo that
+    // was killed: this test needs the class unregistered (the stand-in host's tests register it
+    // again themselves).
+    wchar_t clsid[64];
+    StringFromGUID2(CLSID_CoVeskProfileInformation, clsid, static_cast<int>(std::size(clsid)));
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(L"Software\\Classes\\CLSID\\") + clsid).c_str());
     try {
         CoVeskProfileInformation::Create();
         FAIL() << "created an unregistered class";

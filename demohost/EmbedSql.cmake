@@ -1,0 +1,22 @@
+# cmake -DOUTPUT=<header> -DSCHEMA=<schema.sql> -DGENERATE=<generate.sql> -P EmbedSql.cmake
+# Writes the two scripts into a header as wide raw strings, so that the DLL can build a
+# generated company by itself. The header is rewritten only when its text changes.
+set(text "#pragma once\n// Made at build time from demohost/data/schema.sql and generate.sql.\n\n")
+string(APPEND text "namespace pelmora::demohost {\n\n")
+foreach(pair "kSchemaSql;${SCHEMA}" "kGenerateSql;${GENERATE}")
+    list(GET pair 0 name)
+    list(GET pair 1 file)
+    file(READ "${file}" sql)
+    string(FIND "${sql}" ")sql\"" clash)
+    if(NOT clash EQUAL -1)
+        message(FATAL_ERROR "${file} holds the raw string's end marker")
+    endif()
+    string(APPEND text "inline constexpr wchar_t ${name}[] = LR\"sql(${sql})sql\";\n\n")
+endforeach()
+string(APPEND text "}  // namespace pelmora::demohost\n")
+if(EXISTS "${OUTPUT}")
+    file(READ "${OUTPUT}" old)
+endif()
+if(NOT "${old}" STREQUAL "${text}")
+    file(WRITE "${OUTPUT}" "${text}")
+endif()

@@ -1,0 +1,137 @@
+#pragma once
+// What every object of the stand-in host shares: its failure codes, error information for the
+// caller, the guard that keeps exceptions inside, the count of living objects, and a base for
+// the IDispatch-derived host objects.
+#include <oaidl.h>
+#include <windows.h>
+
+#include <new>
+#include <string>
+#include <utility>
+
+#include "host/ComUtil.h"
+
+namespace pelmora::demohost {
+
+// The host's own failures (FACILITY_ITF).
+inline constexpr HRESULT kErrorConfig = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0201);
+inline constexpr HRESULT kErrorSql = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0202);
+inline constexpr HRESULT kErrorNotLoggedIn = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0203);
+inline constexpr HRESULT kErrorNoCompany = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0204);
+inline constexpr HRESULT kErrorDatabase = MAKE_HRESULT(SEVERITY_ERROR, FACILITY_ITF, 0x0205);
+
+// Objects alive in this module; DllCanUnloadNow asks.
+LONG& ObjectCount();
+LONG& LockCount();
+
+// Sets the thread's error information (description, source, interface) and returns hr.
+HRESULT SetError(HRESULT hr, const std::wstring& description, REFIID iid);
+
+// Runs a method's body; every exception becomes a failure HRESULT with its description.
+template <class Body>
+HRESULT Guarded(REFIID iid, Body&& body) noexcept {
+    try {
+        body();
+        return S_OK;
+    } catch (const HostError& e) {
+        return SetError(e.Result(), e.Message(), iid);
+    } catch (const Error& e) {
+        return SetError(E_FAIL, e.Message(), iid);
+    } catch (const std::bad_alloc&) {
+        return SetError(E_OUTOFMEMORY, L"Nedostatek pam\u011bti.", iid);
+    } catch (...) {
+        return SetError(E_UNEXPECTED, L"Neo\u010dek\u00e1van\u00e1 chyba serveru.", iid);
+    }
+}
+
+// E_POINTER with a description, for a null out-pointer.
+HRESULT NullArgument(REFIID iid, const wchar_t* method);
+
+// A placeholder slot: E_NOTIMPL with a description naming the interface and the slot.
+HRESULT NotImplemented(REFIID iid, const wchar_t* interfaceName, int slot);
+
+// A reference-counted host object derived from IDispatch. It answers IUnknown, IDispatch, its
+// interface and ISupportErrorInfo (for its interface); Derived may answer more through
+// QueryMore. IDispatch's own methods are not offered: the host's clients call by vtable slot.
+template <class Derived, class Interface>
+class DispatchObject : public Interface, public ISupportErrorInfo {
+public:
+    DispatchObject() { InterlockedIncrement(&ObjectCount()); }
+    DispatchObject(const DispatchObject&) = delete;
+    DispatchObject& operator=(const DispatchObject&) = delete;
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(Interface))
+            *out = static_cast<Interface*>(this);
+        else if (iid == IID_ISupportErrorInfo)
+            *out = static_cast<ISupportErrorInfo*>(this);
+        else
+            *out = static_cast<Derived*>(this)->QueryMore(iid);
+        if (!*out)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+    STDMETHODIMP_(ULONG) Release() override {
+        const LONG n = InterlockedDecrement(&refs_);
+        if (n == 0)
+            delete static_cast<Derived*>(this);
+        return static_cast<ULONG>(n);
+    }
+
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        if (!count)
+            return NullArgument(__uuidof(Interface), L"GetTypeInfoCount");
+        *count = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+        if (info)
+            *info = nullptr;
+        return NotImplemented(__uuidof(Interface), L"IDispatch", 4);
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+        return NotImplemented(__uuidof(Interface), L"IDispatch", 5);
+    }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return NotImplemented(__uuidof(Interface), L"IDispatch", 6);
+    }
+
+    STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override { return iid == __uuidof(Interface) ? S_OK : S_FALSE; }
+
+    void* QueryMore(REFIID) { return nullptr; }
+
+protected:
+    virtual ~DispatchObject() { InterlockedDecrement(&ObjectCount()); }
+
+    // Calls the body with error information for this object's interface.
+    template <class Body>
+    HRESULT Run(Body&& body) noexcept {
+        return Guarded(__uuidof(Interface), std::forward<Body>(body));
+    }
+
+private:
+    LONG refs_ = 1;
+};
+
+// Creates an object with its one reference owned by the returned pointer.
+template <class T, class... Args>
+ComPtr<T> MakeObject(Args&&... args) {
+    ComPtr<T> p;
+    p.Attach(new T(std::forward<Args>(args)...));
+    return p;
+}
+
+}  // namespace pelmora::demohost
+
+// Placeholder slots: HRESULT STDMETHODCALLTYPE ReservedN() answering E_NOTIMPL.
+#define DEMOHOST_WIDEN2(text) L##text
+#define DEMOHOST_WIDEN(text) DEMOHOST_WIDEN2(text)
+#define DEMOHOST_RESERVED(iface, n)                                                             \
+    STDMETHODIMP Reserved##n() override {                                                       \
+        return ::pelmora::demohost::NotImplemented(__uuidof(iface), DEMOHOST_WIDEN(#iface), n); \
+    }

@@ -1,0 +1,112 @@
+#pragma once
+// The stand-in host's configuration: profile data, users, their companies and the behaviours
+// that the demo and the tests switch on. A text file that people edit by hand (see
+// demohost/README.md). Portable: no <windows.h>.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/Error.h"
+
+namespace pelmora::demohost {
+
+// A configuration that cannot be read; the message names the file and, where there is one, the line.
+class ConfigError : public Error {
+public:
+    using Error::Error;
+};
+
+struct ProfileConfig {
+    bool present = false;  // without a [profile] section the profile is not valid
+    bool valid = true;
+    std::wstring server;
+    std::wstring user;
+    std::wstring password;
+    long connectionType = 0;
+};
+
+// Texts of the session's messages; an empty text sends none. Placeholders: {user} (display
+// name), {login}, {server}, {company} (caption) and {id} (company identifier).
+struct SessionMessages {
+    std::wstring login;
+    std::wstring loginRefused;
+    std::wstring open;
+    std::wstring openRefused;
+    std::wstring close;
+    std::wstring closeRefused;
+    std::wstring logout;
+};
+
+// A business message sent after each successful query; none when `text` is empty. {rows} in
+// the text stands for the number of rows.
+struct BusinessMessageConfig {
+    long type = 2;
+    long kind = 3;
+    std::wstring text;
+    std::wstring property;
+    std::wstring table;
+    std::wstring business;
+};
+
+// A message-box question put to the program at the business object's first query; none when
+// `text` is empty. Answered No, Cancel or Abort, the query fails with `refusal`.
+struct QuestionConfig {
+    long flags = 0x24;  // Yes and No buttons, question icon
+    std::wstring caption;
+    std::wstring text;
+    std::wstring refusal;
+};
+
+struct CompanyConfig {
+    int line = 0;  // of its [company] header
+    std::wstring id;
+    std::wstring caption;
+    std::wstring name;
+    std::wstring database;  // an SQLite file, relative to the configuration file's folder, or absolute
+    std::wstring odbc;      // or a full ODBC connection string; its statements are sent unchanged
+    // A generated company: its database is built with this many receivables when it does not
+    // exist. A `generate` key whose value is empty hides the company.
+    std::optional<long> generate;
+    bool hidden = false;
+    bool refuseOpen = false;
+    bool refuseClose = false;
+    BusinessMessageConfig message;
+    QuestionConfig question;
+};
+
+struct UserConfig {
+    int line = 0;
+    std::wstring login;
+    std::wstring password;
+    std::wstring name;
+    std::vector<CompanyConfig> companies;
+};
+
+struct HostConfig {
+    ProfileConfig profile;
+    SessionMessages messages;
+    std::vector<UserConfig> users;
+
+    // The user with this login name (compared without regard to ASCII case), or null.
+    const UserConfig* FindUser(std::wstring_view login) const;
+};
+
+// The environment as the configuration sees it: ${NAME} in a value is replaced by the
+// variable's value, or by nothing when it is not set.
+using EnvironmentLookup = std::function<std::optional<std::wstring>(const std::wstring& name)>;
+
+// Parses the configuration text (UTF-8, a byte order mark allowed). `fileName` is only used in
+// error messages. Throws ConfigError naming the file and the line.
+HostConfig ParseHostConfig(std::string_view utf8, const std::wstring& fileName, const EnvironmentLookup& environment);
+
+// The comma text of a company list: each item quoted when it is empty or holds a blank, a
+// comma, a double quote or a control character, a double quote inside doubled.
+std::wstring CommaTextItem(std::wstring_view item);
+
+// Replaces each {name} of the table in the text by its value; unknown names stay as they are.
+std::wstring FillPlaceholders(std::wstring_view text,
+                              const std::vector<std::pair<std::wstring_view, std::wstring_view>>& values);
+
+}  // namespace pelmora::demohost

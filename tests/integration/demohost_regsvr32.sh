@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The stand-in host registered and unregistered with Wine's regsvr32, as scripts/demo does it:
+# its ProgID and classes appear machine-wide, and disappear again.
+# Usage: demohost_regsvr32.sh <path of VeskDemoHost.dll>
+set -uo pipefail
+dll=$1
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+wine=$root/scripts/wine
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+
+progid='HKLM\Software\Classes\VeskUcetnictvi.VeskBusinessZavazekPohledavka\CLSID'
+session='HKLM\Software\Classes\CLSID\{2CD4C651-D900-483D-AAB4-1BA47A0D7B4B}\InprocServer32'
+business_clsid='{E970B8CB-58F6-4396-A332-70ADD09E2B3B}'
+
+# Wine's programs write to files here: the services that the first of them starts would keep a pipe open.
+query() { "$wine" reg query "$1" >"$out" 2>&1 </dev/null; }
+
+fail() {
+    echo "FAILED: $*"
+    cat "$out"
+    exit 1
+}
+
+"$wine" regsvr32 /s "$dll" </dev/null >"$out" 2>&1 || fail "regsvr32 /s $dll"
+query "$progid" || fail "no ProgID after registering"
+grep -qi "$business_clsid" "$out" || fail "the ProgID names another class"
+query "$session" || fail "no session class after registering"
+grep -qi 'VeskDemoHost.dll' "$out" || fail "the session class names another server"
+
+"$wine" regsvr32 /u /s "$dll" </dev/null >"$out" 2>&1 || fail "regsvr32 /u /s $dll"
+query "$progid" && fail "the ProgID is still there after unregistering"
+query "$session" && fail "the session class is still there after unregistering"
+
+# The prefix is left as other tests expect it: without the host's classes.
+echo "registered and unregistered: $dll"
