@@ -23,8 +23,8 @@ LocaleFormat UserLocaleFormat() {
     locale.decimalSeparator = decimal.empty() ? L'.' : decimal[0];
     locale.shortDatePattern = LocaleText(LOCALE_SSHORTDATE);
     DWORD yearMax = 0;
-    if (GetCalendarInfoEx(LOCALE_NAME_USER_DEFAULT, CAL_GREGORIAN, nullptr,
-                          CAL_ITWODIGITYEARMAX | CAL_RETURN_NUMBER, nullptr, 0, &yearMax) > 0 &&
+    if (GetCalendarInfoEx(LOCALE_NAME_USER_DEFAULT, CAL_GREGORIAN, nullptr, CAL_ITWODIGITYEARMAX | CAL_RETURN_NUMBER,
+                          nullptr, 0, &yearMax) > 0 &&
         yearMax >= 99) {
         locale.twoDigitYearMax = static_cast<int>(yearMax);
     }

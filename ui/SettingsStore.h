@@ -15,7 +15,8 @@ public:
     // Whether the settings file exists at all.
     virtual bool Exists() const = 0;
     // A missing file or key reads as the default.
-    virtual std::wstring ReadString(const std::wstring& section, const std::wstring& key,
+    virtual std::wstring ReadString(const std::wstring& section,
+                                    const std::wstring& key,
                                     const std::wstring& defaultValue) const = 0;
     // Goes to the file at once; a failed write throws pelmora::Error "Unable to write to <path>".
     virtual void WriteString(const std::wstring& section, const std::wstring& key, const std::wstring& value) = 0;
@@ -80,7 +81,8 @@ public:
 class MemorySettings : public SettingsStore {
 public:
     bool Exists() const override { return exists_; }
-    std::wstring ReadString(const std::wstring& section, const std::wstring& key,
+    std::wstring ReadString(const std::wstring& section,
+                            const std::wstring& key,
                             const std::wstring& defaultValue) const override {
         auto it = values_.find({section, key});
         return it == values_.end() ? defaultValue : it->second;
