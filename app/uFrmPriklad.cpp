@@ -2,17 +2,56 @@
 
 #include <algorithm>
 
+#include "app/CommaText.h"
 #include "app/resource.h"
 #include "app/uFrmPripojeni.h"
+#include "host/ComUtil.h"
+#include "host/VeskProfileInfo_TLB.h"
 #include "receivables/uFrmSeznamPohledavek.h"
 #include "ui/DateTimeText.h"
+#include "ui/Error.h"
+#include "ui/IniFile.h"
+#include "ui/MessageBox.h"
 
 using namespace pelmora::ui;
+using Microsoft::WRL::ComPtr;
+using pelmora::Bstr;
+using pelmora::Check;
+using pelmora::Variant;
+using pelmora::VariantArray;
 
 namespace {
 // The platform's sky blue.
 constexpr COLORREF kSkyBlue = RGB(166, 202, 240);
 constexpr COLORREF kStatusText = RGB(26, 146, 241);
+
+const std::wstring kSection = L"Login";
+const std::wstring kLastCompanyRemember = L"LastCompanyRemember";
+const std::wstring kLastCompanyName = L"LastCompanyName";
+const std::wstring kCloseCompanyName = L"dxBB_CloseCompany";
+
+// The program's own refusals: a system box with the error icon, owned by no window. On top, so
+// that the always-on-top login dialog cannot hide it, and task-modal, so that no second command
+// starts in the program's windows while it is up.
+void ShowRefusal(const std::wstring& text) {
+    ShowMessageBox(nullptr, text, L"Verkol software", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+}
+
+// An object that the host has answered a call with; a host that answers with none has failed
+// the call.
+template <class T>
+void Require(const ComPtr<T>& object) {
+    if (!object)
+        Check(E_POINTER);
+}
+
+// The text of element 2 of a host record's values: the display name of a user or company.
+std::wstring DisplayName(IVeskRecord* record) {
+    Variant values;
+    Check(record->Values(values.out()), record);
+    VariantArray array(values.get());
+    return pelmora::VariantToText(array.At(2));
+}
 }  // namespace
 
 TfrmPriklad::TfrmPriklad() {
@@ -72,6 +111,7 @@ void TfrmPriklad::BuildMenu() {
                                                     .caption = L"Pamatovat poslední",
                                                     .hint = L"Pamatovat poslední",
                                                     .checkStyle = true,
+                                                    .onClick = [this](MenuItem&) { CHB_LastCompanyClick(); },
                                                     .id = IDM_LAST_COMPANY});
 
     dxSI_Tools = &dxBM.AddSubMenu(L"dxSI_Tools", L"Pelmora");
@@ -122,6 +162,11 @@ void TfrmPriklad::BuildLayout() {
     SB_OIA.AddPanel(0, TextAlign::Left);
     SB_OIA.SetHintPanel(kPanelHint);
     SB_OIA.SetVisible(false);
+
+    // Fixed identifiers for programs that read these controls from outside.
+    SetWindowLongPtrW(LB_Log.Hwnd(), GWLP_ID, IDC_LB_LOG);
+    SetWindowLongPtrW(SB_OIA.Hwnd(), GWLP_ID, IDC_SB_OIA);
+    SetWindowLongPtrW(PG_FormTop.TabHwnd(), GWLP_ID, IDC_PG_FORMTOP);
 
     for (Window* c :
          {static_cast<Window*>(&pnl1), static_cast<Window*>(&pnl3), static_cast<Window*>(&PG_FormTop),
@@ -174,8 +219,289 @@ void TfrmPriklad::dxBB_CloseClick() {
     Close();
 }
 
-// The logout sequence belongs to the connection handling, which fills this in.
-void TfrmPriklad::DoDisconnect() {}
+pelmora::SettingsStore& TfrmPriklad::Settings() {
+    if (!settings_)
+        settings_ = std::make_unique<IniFile>(SettingsPath());
+    return *settings_;
+}
+
+ComPtr<IVeskUser> TfrmPriklad::CurrentUser() {
+    ComPtr<IVeskUser> user;
+    if (session_)
+        Check(session_->User(&user), session_);
+    return user;
+}
+
+// The profile check: what the host's profile information says goes into the event log, and
+// nothing else. Every error ends it with one line; it never stops the login that follows.
+void TfrmPriklad::DoConnectOverTLB(const std::wstring& serverName) {
+    try {
+        ComPtr<IVeskProfileInformation> info = serverName.empty() ? CoVeskProfileInformation::Create()
+                                                                  : CoVeskProfileInformation::CreateRemote(serverName);
+        Require(info);
+        VARIANT_BOOL valid = VARIANT_FALSE;
+        Check(info->ValidProfile(&valid), info);
+        if (valid == VARIANT_FALSE) {
+            AddLogLine(L"Instalace není v pořádku!");
+            return;
+        }
+        Bstr text;
+        Check(info->ServerName(text.out()), info);
+        AddLogLine(L"Název serveru: " + text.str());
+        Check(info->UserName(text.out()), info);
+        AddLogLine(L"Jméno uživatele: " + text.str());
+        Check(info->UserPassword(text.out()), info);
+        AddLogLine(L"Heslo uživatele: " + text.str());
+        LONG type = -1;
+        Check(info->ConnectionType(&type), info);
+        if (type == 0)
+            AddLogLine(L"Typ připojení: SQL");
+        else if (type == 1)
+            AddLogLine(L"Typ připojení");
+        else
+            AddLogLine(L"Typ připojení: Chyba !!!");
+    } catch (...) {
+        AddLogLine(L"Profile neexistuje...");
+    }
+}
+
+// The login sequence. Every failing step ends it with the error, undoing nothing done before.
+void TfrmPriklad::DoConnect(const std::wstring& serverName,
+                            const std::wstring& loginName,
+                            const std::wstring& password) {
+    if (CurrentUser())
+        DoDisconnect();
+
+    // An empty name, or this computer's, allows an in-process or local server as well. A failure
+    // leaves the previous session in place.
+    ComPtr<IVeskSession> session = CoVeskSession::CreateRemote(serverName);
+    Require(session);
+    session_ = session;
+    // The sink first, its handler after: a message that the host sends while it takes the sink
+    // is only acknowledged.
+    Check(session_->SetEvents(sessionSink_->Events()), session_);
+    sessionSink_->SetOnSessionEvent(
+        [this](LONG value1, const std::wstring& text, LONG value3, LONG value4, LONG value5, const VARIANT& value6) {
+            LogSessionEvent(value1, text, value3, value4, value5, value6);
+        });
+    Check(session_->SetSessionFlag(VARIANT_TRUE), session_);
+    // Never read by the program; the host gets it back in CompanyList.
+    LONG byRef = 0;
+    Check(session_->Login(Bstr(loginName).get(), Bstr(password).get(), Bstr(serverName).get(), 0, &byRef), session_);
+
+    ComPtr<IVeskUser> user = CurrentUser();
+    if (!user) {
+        ShowRefusal(L"Nepodařilo se připojit k serveru!");
+        return;
+    }
+
+    Bstr listText;
+    LONG count = 0;
+    Check(user->CompanyList(listText.out(), 0, &count, &byRef), user);
+    // Pairs of identifier and caption. A count larger than the list stops with the list's index
+    // error after the buttons of the complete pairs.
+    const std::vector<std::wstring> items = pelmora::SplitCommaText(listText.str());
+    for (long long i = 0; i < 2LL * count; i += 2) {
+        const size_t at = static_cast<size_t>(i);
+        if (at + 1 >= items.size())
+            throw pelmora::Error(L"List index out of bounds (" + std::to_wstring(at < items.size() ? at + 1 : at) +
+                                 L")");
+        AddCompanyButton(at, items[at], items[at + 1]);
+    }
+
+    dxBB_Disconnect->SetVisible(true);
+
+    pelmora::SettingsStore& settings = Settings();
+    const bool rememberCompany = settings.ReadBool(kSection, kLastCompanyRemember, false);
+    const std::wstring lastCompany = settings.ReadString(kSection, kLastCompanyName, L"");
+    if (rememberCompany && !lastCompany.empty()) {
+        CHB_LastCompany->SetChecked(true);
+        DoOpenCompany(lastCompany);
+    }
+
+    ComPtr<IVeskRecord> record;
+    Check(user->UserRecord(&record), user);
+    Require(record);
+    SB_OIA.SetPanelText(kPanelUser, DisplayName(record.Get()));
+    SB_OIA.SetPanelVisible(kPanelUser, true);
+    // What the user typed (or what was remembered), not the profile's server name.
+    SB_OIA.SetPanelText(kPanelServer, serverName);
+    SB_OIA.SetPanelVisible(kPanelServer, true);
+    ShowStatusBar();
+}
+
+// A company button: named after the position of its identifier in the list, captioned with the
+// company's caption, its hint the identifier. The first one starts a group.
+void TfrmPriklad::AddCompanyButton(size_t index, const std::wstring& companyId, const std::wstring& caption) {
+    MenuBar::UpdateScope update(dxBM);
+    const size_t number = index / 2;
+    const UINT id = number <= static_cast<size_t>(IDM_COMPANY_LAST - IDM_COMPANY_FIRST)
+                        ? static_cast<UINT>(IDM_COMPANY_FIRST + number)
+                        : 0;
+    MenuItem& button =
+        AddRuntimeMenuItem(*dxSI_Company, {.name = L"dxBB" + std::to_wstring(index),
+                                           .caption = caption,
+                                           .hint = companyId,
+                                           .checkStyle = true,
+                                           .beginGroup = index == 0,
+                                           .onClick = [this](MenuItem& sender) { dxBB_OpenCompanyClick(sender); },
+                                           .id = id});
+    companyButtons_.push_back(&button);
+}
+
+void TfrmPriklad::LogSessionEvent(LONG, const std::wstring& text, LONG, LONG, LONG, const VARIANT&) {
+    AddLogLine(text);
+}
+
+// The logout sequence. The session reference stays until the next login replaces it; the
+// remember switch and the settings file stay as they are.
+void TfrmPriklad::DoDisconnect() {
+    if (!session_)
+        return;
+    if (ComPtr<IVeskUser> user = CurrentUser()) {
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        Check(user->CloseCompany(&closed), user);  // whatever the host answers
+        DestroyToolPages();
+        DestroyRuntimeMenuItems();
+    }
+    dxBB_Disconnect->SetVisible(false);
+    dxbbPelmora->SetEnabled(false);
+    for (int panel : {kPanelServer, kPanelUser, kPanelCompany}) {
+        SB_OIA.SetPanelText(panel, L"");
+        SB_OIA.SetPanelVisible(panel, false);
+    }
+    LONG out = 0;
+    Check(session_->Logout(&out), session_);
+}
+
+void TfrmPriklad::DoOpenCompany(const std::wstring& companyId) {
+    ComPtr<IVeskUser> user = CurrentUser();
+    if (!user)
+        return;
+    VARIANT_BOOL opened = VARIANT_FALSE;
+    Check(user->OpenCompany(Bstr(companyId).get(), &opened), user);
+    if (opened == VARIANT_FALSE) {
+        ShowRefusal(L"Firmu nelze otevřít!");
+        return;
+    }
+    // A settings file that cannot be written stops here, with the company open in the host.
+    SaveLastCompanyName(companyId);
+    {
+        MenuBar::UpdateScope update(dxBM);
+        // One close button, however the company was opened. When it is still there, the host
+        // refused to close the previous company and has now opened this one over it: the
+        // previous company's buttons lose their marks.
+        if (!FindMenuItem(kCloseCompanyName)) {
+            AddRuntimeMenuItem(*dxSI_Company, {.name = kCloseCompanyName,
+                                               .caption = L"Zavřít firmu",
+                                               .beginGroup = true,
+                                               .onClick = [this](MenuItem&) { dxBB_CloseCompanyClick(); },
+                                               .id = IDM_CLOSE_COMPANY});
+        } else {
+            for (MenuItem* button : companyButtons_) {
+                if (button->Hint() != companyId)
+                    button->SetChecked(false);
+            }
+        }
+        for (MenuItem* item : dxSI_Company->Items()) {
+            if (item->Hint() == companyId)
+                item->SetChecked(true);
+        }
+    }
+    ComPtr<IVeskCompany> company;
+    Check(user->Company(&company), user);
+    Require(company);
+    ComPtr<IVeskRecord> record;
+    Check(company->CompanyRecord(&record), company);
+    Require(record);
+    SB_OIA.SetPanelText(kPanelCompany, DisplayName(record.Get()));
+    SB_OIA.SetPanelVisible(kPanelCompany, true);
+    dxbbPelmora->SetEnabled(true);
+    dxbbPelmoraClick();
+}
+
+void TfrmPriklad::DoCloseCompany() {
+    ComPtr<IVeskUser> user = CurrentUser();
+    ComPtr<IVeskCompany> company;
+    if (user)
+        Check(user->Company(&company), user);
+    if (!company) {
+        // The host has no open company any more (it closed it itself, or the user is gone):
+        // nothing to ask it, only the window to bring back to the logged-in state.
+        LeaveCompanyState(std::nullopt);
+        return;
+    }
+    Bstr companyId;
+    Check(company->CompanyId(companyId.out()), company);
+    company.Reset();
+    VARIANT_BOOL closed = VARIANT_FALSE;
+    Check(user->CloseCompany(&closed), user);
+    if (closed == VARIANT_FALSE) {
+        ShowRefusal(L"Firmu se nepodařilo zavřít!");
+        return;
+    }
+    LeaveCompanyState(companyId.str());
+}
+
+void TfrmPriklad::LeaveCompanyState(const std::optional<std::wstring>& companyId) {
+    {
+        MenuBar::UpdateScope update(dxBM);
+        if (MenuItem* closeButton = FindMenuItem(kCloseCompanyName))
+            DestroyRuntimeMenuItem(*closeButton);
+        if (companyId) {
+            for (MenuItem* item : dxSI_Company->Items()) {
+                if (item->Hint() == *companyId)
+                    item->SetChecked(false);
+            }
+        } else {
+            for (MenuItem* button : companyButtons_)
+                button->SetChecked(false);
+        }
+        dxbbPelmora->SetEnabled(false);
+    }
+    DestroyToolPages();
+    SB_OIA.SetPanelText(kPanelCompany, L"");
+    SB_OIA.SetPanelVisible(kPanelCompany, false);
+}
+
+// Closes the open company first, then opens the clicked one; the opening is tried also when
+// the host refused to close.
+void TfrmPriklad::dxBB_OpenCompanyClick(MenuItem& sender) {
+    const std::wstring companyId = sender.Hint();
+    if (ComPtr<IVeskUser> user = CurrentUser()) {
+        ComPtr<IVeskCompany> company;
+        Check(user->Company(&company), user);
+        if (company) {
+            company.Reset();
+            DoCloseCompany();
+        }
+    }
+    DoOpenCompany(companyId);
+}
+
+void TfrmPriklad::dxBB_CloseCompanyClick() {
+    DoCloseCompany();
+}
+
+// The switch's new state is remembered; while a company is open it also becomes the last one.
+void TfrmPriklad::CHB_LastCompanyClick() {
+    pelmora::SettingsStore& settings = Settings();
+    settings.WriteBool(kSection, kLastCompanyRemember, CHB_LastCompany->Checked());
+    if (ComPtr<IVeskUser> user = CurrentUser()) {
+        ComPtr<IVeskCompany> company;
+        Check(user->Company(&company), user);
+        if (company) {
+            Bstr companyId;
+            Check(company->CompanyId(companyId.out()), company);
+            settings.WriteString(kSection, kLastCompanyName, companyId.str());
+        }
+    }
+}
+
+void TfrmPriklad::SaveLastCompanyName(const std::wstring& companyId) {
+    if (!companyId.empty())
+        Settings().WriteString(kSection, kLastCompanyName, companyId);
+}
 
 void TfrmPriklad::dxbbPelmoraClick() {
     if (Window* old = FindComponent(L"frmSeznamPohledavek"))
@@ -205,11 +531,13 @@ void TfrmPriklad::DestroyRuntimeMenuItem(MenuItem& item) {
     if (it == runtimeItems_.end())
         return;  // the items declared with the window stay
     runtimeItems_.erase(it);
+    std::erase(companyButtons_, &item);
     dxBM.DestroyItem(item);
 }
 
 void TfrmPriklad::DestroyRuntimeMenuItems() {
     MenuBar::UpdateScope update(dxBM);
+    companyButtons_.clear();
     while (!runtimeItems_.empty()) {
         MenuItem* item = runtimeItems_.back();
         runtimeItems_.pop_back();

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "ui/Icons.h"
 #include "ui/MenuBar.h"
 #include "ui/PageControl.h"
+#include "ui/SettingsStore.h"
 #include "ui/StatusBar.h"
 
 class TfrmPripojeni;
@@ -42,16 +45,39 @@ public:
     void dxBB_CloseClick();
     void dxbbPelmoraClick();
 
+    void dxBB_OpenCompanyClick(pelmora::ui::MenuItem& sender);
+    void dxBB_CloseCompanyClick();
+    void CHB_LastCompanyClick();
+
     void ShowStatusBar();
     // Inserts a line on top of the event log.
     void AddLogLine(const std::wstring& text);
 
-    // The connection and company operations.
+    // The connection operations, with the login dialog's fields.
+    void DoConnectOverTLB(const std::wstring& serverName);
+    void DoConnect(const std::wstring& serverName, const std::wstring& loginName, const std::wstring& password);
     void DoDisconnect();
+    void LogSessionEvent(LONG value1,
+                         const std::wstring& text,
+                         LONG value3,
+                         LONG value4,
+                         LONG value5,
+                         const VARIANT& value6);
+
+    // The company operations.
+    void DoOpenCompany(const std::wstring& companyId);
+    void DoCloseCompany();
+    void SaveLastCompanyName(const std::wstring& companyId);
 
     // Host session and its sink.
     Microsoft::WRL::ComPtr<IVeskSession>& Session() { return session_; }
     TSessionWrapper* SessionSink() const { return sessionSink_.Get(); }
+    // The session's logged-in user, asked anew; null without a session or a user.
+    Microsoft::WRL::ComPtr<IVeskUser> CurrentUser();
+
+    // The settings file: the INI file beside the program, unless another store has been set.
+    pelmora::SettingsStore& Settings();
+    void SetSettings(std::unique_ptr<pelmora::SettingsStore> settings) { settings_ = std::move(settings); }
 
     // Menu items created at run time (company buttons, "Zavřít firmu"): added at the end of a
     // sub-menu and destroyed on logout, the last created first. Items declared with the window are
@@ -89,11 +115,17 @@ public:
 private:
     void BuildMenu();
     void BuildLayout();
+    void AddCompanyButton(size_t index, const std::wstring& companyId, const std::wstring& caption);
+    // Menu, status bar and tool page back to the logged-in state; the buttons of companyId
+    // (every company button when it is unknown) lose their check marks.
+    void LeaveCompanyState(const std::optional<std::wstring>& companyId);
 
     Microsoft::WRL::ComPtr<IVeskSession> session_;
     Microsoft::WRL::ComPtr<TSessionWrapper> sessionSink_;
     TfrmPripojeni* loginDialog_ = nullptr;
     std::vector<pelmora::ui::MenuItem*> runtimeItems_;
+    std::vector<pelmora::ui::MenuItem*> companyButtons_;
+    std::unique_ptr<pelmora::SettingsStore> settings_;
     pelmora::ui::IconHandle appIcon_;
     pelmora::ui::IconHandle appIconSmall_;
 };

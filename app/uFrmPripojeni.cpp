@@ -1,10 +1,24 @@
 #include "app/uFrmPripojeni.h"
 
+#include "app/resource.h"
 #include "app/uFrmPriklad.h"
+#include "host/ComUtil.h"
+#include "ui/Application.h"
+#include "ui/SettingsStore.h"
 
 using namespace pelmora::ui;
+using pelmora::app::DesignRect;
 
-TfrmPripojeni::TfrmPripojeni(TfrmPriklad& mainWindow) : mainWindow_(mainWindow) {
+namespace {
+const std::wstring kSection = L"Login";
+const std::wstring kRememberLastLogin = L"RememberLastLogin";
+const std::wstring kServer = L"Server";
+const std::wstring kLoginName = L"LoginName";
+const std::wstring kPassword = L"Password";
+}  // namespace
+
+TfrmPripojeni::TfrmPripojeni(TfrmPriklad& mainWindow)
+    : mainWindow_(mainWindow), color_(GetSysColor(COLOR_GRADIENTINACTIVECAPTION)) {
     FormArgs args;
     args.caption = L"Připojení";
     args.width96 = 300;
@@ -15,10 +29,146 @@ TfrmPripojeni::TfrmPripojeni(TfrmPriklad& mainWindow) : mainWindow_(mainWindow) 
     args.owner = mainWindow.Hwnd();
     args.font = {L"Tahoma", 8};
     args.dialogKeys = true;
-    args.background = GetSysColor(COLOR_GRADIENTINACTIVECAPTION);
+    args.background = color_;
     Create(args);
+    brush_ = CreateSolidBrush(color_);
+    BuildControls();
+    SetDefaultButton(IDOK);
+    // As a form's creation handler: its error is shown and the dialog exists all the same, so
+    // that the user can open it from the menu after a failed automatic login.
+    Application::Instance().Guard([this] { FormCreate(); });
 }
 
 TfrmPripojeni::~TfrmPripojeni() {
     Destroy();
+    if (brush_)
+        DeleteObject(brush_);
+}
+
+// Created in tab order: the three fields, "&Ok", "&Storno", then the check box.
+void TfrmPripojeni::BuildControls() {
+    cxLabel1.Create(*this, IDC_LB_SERVER, L"Název serveru:", DesignRect{8, 8, 268, 16});
+    cxLabel1.SetName(L"cxLabel1");
+    ED_Server.Create(*this, IDC_ED_SERVER, DesignRect{8, 25, 268, 21});
+    ED_Server.SetName(L"ED_Server");
+    LB_Name.Create(*this, IDC_LB_NAME, L"Jméno", DesignRect{8, 52, 268, 16});
+    LB_Name.SetName(L"LB_Name");
+    ED_Login.Create(*this, IDC_ED_LOGIN, DesignRect{8, 75, 268, 21});
+    ED_Login.SetName(L"ED_Login");
+    LB_Password.Create(*this, IDC_LB_PASSWORD, L"Heslo: ", DesignRect{8, 102, 268, 16});
+    LB_Password.SetName(L"LB_Password");
+    // Shown as plain text: the field does not mask the password.
+    ED_Password.Create(*this, IDC_ED_PASSWORD, DesignRect{8, 125, 268, 21});
+    ED_Password.SetName(L"ED_Password");
+    BT_Login.Create(*this, IDOK, L"&Ok", DesignRect{90, 183, 90, 21}, true);
+    BT_Login.SetName(L"BT_Login");
+    BT_Login.onClick = [this] { BT_LoginClick(); };
+    BT_Logout.Create(*this, IDCANCEL, L"&Storno", DesignRect{186, 183, 90, 21}, false);
+    BT_Logout.SetName(L"BT_Logout");
+    BT_Logout.onClick = [this] { BT_LogoutClick(); };
+    CB_RememberLastLogin.Create(*this, IDC_CB_REMEMBER_LAST_LOGIN, L"Pamatovat poslední přihlášení",
+                                DesignRect{8, 152, 186, 21});
+    CB_RememberLastLogin.SetName(L"CB_RememberLastLogin");
+    // Checked at design time; LoadLastLogin sets it from the settings file.
+    CB_RememberLastLogin.SetChecked(true);
+    for (Window* c : std::initializer_list<Window*>{&cxLabel1, &ED_Server, &LB_Name, &ED_Login, &LB_Password,
+                                                    &ED_Password, &BT_Login, &BT_Logout, &CB_RememberLastLogin})
+        c->SetOwner(this);
+}
+
+void TfrmPripojeni::OnSize() {
+    // The design rectangles for the current DPI (a move to a monitor of another DPI resizes).
+    for (pelmora::app::DialogControl* c : std::initializer_list<pelmora::app::DialogControl*>{
+             &cxLabel1, &ED_Server, &LB_Name, &ED_Login, &LB_Password, &ED_Password, &BT_Login, &BT_Logout,
+             &CB_RememberLastLogin})
+        c->Place();
+    Form::OnSize();
+}
+
+LRESULT TfrmPripojeni::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_CTLCOLORSTATIC:
+            // Labels and the check box on the dialog's own background.
+            SetBkColor(reinterpret_cast<HDC>(wp), color_);
+            return reinterpret_cast<LRESULT>(brush_);
+        case WM_ACTIVATE:
+            // The keyboard focus comes back to the field that had it, at first the server name.
+            if (LOWORD(wp) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(Hwnd(), focus))
+                    lastFocus_ = focus;
+            } else {
+                HWND target =
+                    lastFocus_ && IsWindow(lastFocus_) && IsChild(Hwnd(), lastFocus_) ? lastFocus_ : ED_Server.Hwnd();
+                SetFocus(target);
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return Form::HandleMessage(msg, wp, lp);
+}
+
+void TfrmPripojeni::FormCreate() {
+    ED_Server.SetText(GetLocalComputerName());
+    LoadLastLogin();
+}
+
+std::wstring TfrmPripojeni::GetLocalComputerName() {
+    return pelmora::ComputerName();
+}
+
+// Logs in at once with a complete remembered login (an empty password is allowed), otherwise
+// shows the dialog with this computer's name as the server and empty login and password.
+void TfrmPripojeni::LoadLastLogin() {
+    pelmora::SettingsStore& settings = mainWindow_.Settings();
+    const bool remember = settings.ReadBool(kSection, kRememberLastLogin, false);
+    const std::wstring server = settings.ReadString(kSection, kServer, L"");
+    const std::wstring loginName = settings.ReadString(kSection, kLoginName, L"");
+    const std::wstring password = settings.ReadString(kSection, kPassword, L"");
+    CB_RememberLastLogin.SetChecked(remember);
+    if (!server.empty() && !loginName.empty() && remember) {
+        ED_Server.SetText(server);
+        ED_Login.SetText(loginName);
+        ED_Password.SetText(password);
+        BT_LoginClick();
+    } else {
+        Show();
+    }
+}
+
+void TfrmPripojeni::BT_LoginClick() {
+    mainWindow_.DoConnectOverTLB(ED_Server.Text());
+    mainWindow_.DoConnect(ED_Server.Text(), ED_Login.Text(), ED_Password.Text());
+    if (mainWindow_.CurrentUser()) {
+        // A settings file that cannot be written stops here: the login stands, but the dialog
+        // stays and the status bar is not shown.
+        SaveLastLogin();
+        Hide();
+        mainWindow_.ShowStatusBar();
+    } else {
+        // Refused: another attempt with the fields as they are.
+        Show();
+    }
+}
+
+void TfrmPripojeni::SaveLastLogin() {
+    pelmora::SettingsStore& settings = mainWindow_.Settings();
+    if (CB_RememberLastLogin.Checked()) {
+        settings.WriteBool(kSection, kRememberLastLogin, true);
+        settings.WriteString(kSection, kServer, ED_Server.Text());
+        settings.WriteString(kSection, kLoginName, ED_Login.Text());
+        settings.WriteString(kSection, kPassword, ED_Password.Text());
+    } else {
+        // The keys stay in the file, with empty values.
+        settings.WriteBool(kSection, kRememberLastLogin, false);
+        settings.WriteString(kSection, kServer, L"");
+        settings.WriteString(kSection, kLoginName, L"");
+        settings.WriteString(kSection, kPassword, L"");
+    }
+}
+
+void TfrmPripojeni::BT_LogoutClick() {
+    Hide();
 }

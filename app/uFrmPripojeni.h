@@ -1,18 +1,55 @@
 #pragma once
-// The login dialog: a modeless window that stays on top of the main window and keeps its fields
-// between showings. So far only the window itself; the fields and the login come with the
-// connection handling.
+// The login dialog "Připojení": server name, login name and password for a login to a host
+// profile, and whether to remember them. Created once at start-up, where it either logs in at once
+// with the remembered login or shows itself; afterwards only shown and hidden, keeping its fields.
+// Not modal, and on top of the other windows.
+#include <windows.h>
+
+#include <string>
+
+#include "app/DialogControls.h"
 #include "ui/Form.h"
 
 class TfrmPriklad;
 
 class TfrmPripojeni : public pelmora::ui::Form {
 public:
+    // Builds the dialog and runs FormCreate; an error there (a failing automatic login) is shown
+    // by the application's error display and leaves the dialog hidden.
     explicit TfrmPripojeni(TfrmPriklad& mainWindow);
     ~TfrmPripojeni() override;
 
     TfrmPriklad& MainWindow() const { return mainWindow_; }
 
+    // Event handlers and operations, named as the program names them.
+    void FormCreate();
+    void LoadLastLogin();
+    void SaveLastLogin();
+    void BT_LoginClick();
+    void BT_LogoutClick();
+    // This computer's name as the system reports it; empty when it cannot say.
+    static std::wstring GetLocalComputerName();
+
+    // Components, top to bottom.
+    pelmora::app::Label cxLabel1;
+    pelmora::app::TextEdit ED_Server;
+    pelmora::app::Label LB_Name;
+    pelmora::app::TextEdit ED_Login;
+    pelmora::app::Label LB_Password;
+    pelmora::app::TextEdit ED_Password;
+    pelmora::app::PushButton BT_Login;
+    pelmora::app::PushButton BT_Logout;
+    pelmora::app::CheckBox CB_RememberLastLogin;
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    void OnSize() override;
+
 private:
+    void BuildControls();
+
     TfrmPriklad& mainWindow_;
+    COLORREF color_;
+    HBRUSH brush_ = nullptr;
+    HWND lastFocus_ = nullptr;
 };

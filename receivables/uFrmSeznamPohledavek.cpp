@@ -1,13 +1,355 @@
 #include "receivables/uFrmSeznamPohledavek.h"
 
-#include "app/uFrmPriklad.h"
+#include <algorithm>
 
-TFrmSeznamPohledavek::TFrmSeznamPohledavek(TfrmPriklad& owner, pelmora::ui::Window& parent) : mainWindow_(owner) {
-    Create(parent, pelmora::ui::Align::Client);
-    SetOwner(&owner);
+#include "app/uFrmPriklad.h"
+#include "host/ComUtil.h"
+#include "receivables/ExportFile.h"
+#include "receivables/ExportFileName.h"
+#include "receivables/ExportFormat.h"
+#include "receivables/ReceivablesLoad.h"
+#include "receivables/ReceivablesSql.h"
+#include "receivables/UserLocale.h"
+#include "receivables/uHlasky.h"
+#include "report/pmStringGrid.h"
+#include "ui/IniFile.h"
+#include "ui/MessageBox.h"
+
+using namespace pelmora::ui;
+using pelmora::Check;
+
+namespace {
+
+const std::vector<GridColumn>& ReceivableColumns() {
+    // Widths in pixels; 0 is the grid's default width. Column 14 holds the customer's place for
+    // the export and is never shown.
+    static const std::vector<GridColumn> columns = {
+        {L"X", 20, true, false, true},
+        {L"Doklad", 83},
+        {L"VS"},
+        {L"KS"},
+        {L"Vystaveno"},
+        {L"Splatnost", 0, true, true},
+        {L"Datum DPH", 0, true, true},
+        {L"Celkem"},
+        {L"Celkem k \u00FAhrad\u011B"},
+        {L"M\u011Bna", 48},
+        {L"N\u00E1zev p\u0159.", 89},
+        {L"I\u010CO p\u0159."},
+        {L"\u00DA\u010Det p\u0159."},
+        {L"K\u00F3d p\u0159."},
+        {L"", 0, false},
+    };
+    return columns;
 }
 
-// Destroy first: the window hears its last messages while the whole frame still exists.
+const std::vector<std::wstring>& ContactLines() {
+    static const std::vector<std::wstring> lines = {
+        L"Verkol software s.r.o.",
+        L"Lipov\u00E1 1250/12",
+        L"602 00 Brno",
+        L"",
+        L"Tel.: +420 500 000 100",
+        L"Fax: +420 500 000 101",
+        L"E-mail: pelmora@verkol.example",
+        L"Web: www.verkol.example",
+    };
+    return lines;
+}
+
+// The product's logo: a badge with the letter P and the product's name beside it.
+void PaintLogo(HDC dc, const RECT& client, const PaintBox& box) {
+    HBRUSH white = CreateSolidBrush(TFrmSeznamPohledavek::kWhite);
+    FillRect(dc, &client, white);
+    DeleteObject(white);
+
+    const int side = std::min<int>(client.bottom - client.top - box.Px(8), box.Px(42));
+    const RECT badge{box.Px(6), (client.bottom - side) / 2, box.Px(6) + side, (client.bottom - side) / 2 + side};
+    HBRUSH indigo = CreateSolidBrush(TFrmSeznamPohledavek::kDarkIndigo);
+    HGDIOBJ oldBrush = SelectObject(dc, indigo);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    RoundRect(dc, badge.left, badge.top, badge.right, badge.bottom, side / 3, side / 3);
+    // A sky-blue wave across the badge's foot, inside the badge.
+    HRGN clip = CreateRoundRectRgn(badge.left, badge.top, badge.right + 1, badge.bottom + 1, side / 3, side / 3);
+    SelectClipRgn(dc, clip);
+    HBRUSH sky = CreateSolidBrush(TFrmSeznamPohledavek::kSkyBlue);
+    SelectObject(dc, sky);
+    Ellipse(dc, badge.left - side / 2, badge.bottom - side / 4, badge.right + side / 4, badge.bottom + side / 2);
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(sky);
+    DeleteObject(indigo);
+
+    SetBkMode(dc, TRANSPARENT);
+    LOGFONTW lf{};
+    lf.lfHeight = -side * 3 / 4;
+    lf.lfWeight = FW_BOLD;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    lstrcpynW(lf.lfFaceName, L"Tahoma", LF_FACESIZE);
+    HFONT letter = CreateFontIndirectW(&lf);
+    HGDIOBJ oldFont = SelectObject(dc, letter);
+    SetTextColor(dc, TFrmSeznamPohledavek::kWhite);
+    RECT letterRect{badge.left, badge.top, badge.right, badge.bottom - side / 8};
+    DrawTextW(dc, L"P", 1, &letterRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+
+    lf.lfHeight = -box.Px(22);
+    HFONT name = CreateFontIndirectW(&lf);
+    SelectObject(dc, name);
+    SetTextColor(dc, TFrmSeznamPohledavek::kDarkIndigo);
+    RECT nameRect{badge.right + box.Px(8), client.top, client.right, client.top + (client.bottom - client.top) * 2 / 3};
+    DrawTextW(dc, L"Pelmora", -1, &nameRect, DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+
+    lf.lfHeight = -box.Px(10);
+    lf.lfWeight = FW_NORMAL;
+    HFONT tagline = CreateFontIndirectW(&lf);
+    SelectObject(dc, tagline);
+    RECT taglineRect{nameRect.left + box.Px(1), nameRect.bottom, client.right, client.bottom};
+    DrawTextW(dc, L"export pohled\u00E1vek", -1, &taglineRect, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+    DeleteObject(tagline);
+    DeleteObject(name);
+    DeleteObject(letter);
+}
+
+}  // namespace
+
+void TDesignPanel::Place(Window& child, int left96, int top96, int width96, int height96) {
+    placements_.push_back({&child, RECT{left96, top96, left96 + width96, top96 + height96}});
+    OnSize();
+}
+
+void TDesignPanel::OnSize() {
+    Panel::OnSize();
+    for (const Placement& p : placements_) {
+        if (!p.child->Hwnd())
+            continue;
+        p.child->SetBounds(RECT{Px(p.design.left), Px(p.design.top), Px(p.design.right), Px(p.design.bottom)});
+    }
+}
+
+const std::vector<std::wstring>& TFrmSeznamPohledavek::InstructionLines() {
+    static const std::vector<std::wstring> lines = {
+        L"1. Za\u0161krtn\u011Bte pohled\u00E1vky, kter\u00E9 ",
+        L"chcete zaslat k odkoupen\u00ED.",
+        L"",
+        L"2. Stiskn\u011Bte tla\u010D\u00EDtko Exportovat.",
+        L"",
+        L"3. Program vytvo\u0159\u00ED datov\u00FD soubor s ",
+        L"vybran\u00FDmi z\u00E1znamy.",
+        L"",
+        L"4. Program otev\u0159e formul\u00E1\u0159 s ",
+        L"vybran\u00FDmi pohled\u00E1vkami pro jejich ",
+        L"vyti\u0161t\u011Bn\u00ED.",
+    };
+    return lines;
+}
+
+TFrmSeznamPohledavek::TFrmSeznamPohledavek(TfrmPriklad& owner, Window& parent) : mainWindow_(owner) {
+    // 1. The frame and its components; 2. the event sink (sink_, a member, exists already).
+    Create(parent, Align::Client);
+    SetOwner(&owner);
+    BuildLayout();
+    ApplyFonts();
+    Realign();
+    LoadFromHost();
+}
+
+// Destroy first: the windows hear their last messages while the whole frame still exists.
 TFrmSeznamPohledavek::~TFrmSeznamPohledavek() {
     Destroy();
+}
+
+TFrmSeznamPohledavek::SinkHolder::~SinkHolder() {
+    sink_->SetOnBusinessEvent(nullptr);
+    sink_->SetOnMessageRequest(nullptr);
+}
+
+void TFrmSeznamPohledavek::BuildLayout() {
+    const FontSpec tahomaBold{L"Tahoma", 8, true};
+
+    // The side panel: white, no bevel, the full height at the right edge. It takes no input as a
+    // whole: its texts are read, never focused, selected or changed.
+    Panel1.Create(*this, Align::Right, 200);
+    Panel1.SetColor(kWhite);
+    Panel1.SetName(L"Panel1");
+    auto heading = [&](Panel& panel, const wchar_t* name, const wchar_t* caption, int top) {
+        panel.Create(Panel1);
+        panel.SetName(name);
+        panel.SetColor(kDarkIndigo);
+        panel.SetCaption(caption, kWhite);
+        panel.SetFont(tahomaBold);
+        Panel1.Place(panel, 2, top, 180, 24);
+    };
+    auto label = [&](Label& l, const wchar_t* name, const wchar_t* caption, int top) {
+        l.Create(Panel1, caption);
+        l.SetName(name);
+        l.SetFont(tahomaBold);
+        l.SetTextColor(kDarkIndigo);
+        Panel1.Place(l, 6, top, 150, 14);
+    };
+    auto edit = [&](ReadOnlyEdit& e, const wchar_t* name, int top) {
+        e.Create(Panel1, false);
+        e.SetName(name);
+        Panel1.Place(e, 6, top, 190, 21);
+    };
+    heading(Panel7, L"Panel7", L"Informace o klientovi", 0);
+    label(Label5, L"Label5", L"N\u00E1zev", 34);
+    edit(cxedtNazev, L"cxedtNazev", 48);
+    label(Label6, L"Label6", L"I\u010C", 74);
+    edit(cxedtIC, L"cxedtIC", 88);
+    label(Label7, L"Label7", L"Bankovn\u00ED \u00FA\u010Det", 114);
+    edit(cxedtBankovniUcet, L"cxedtBankovniUcet", 128);
+    label(Label8, L"Label8", L"Bankovn\u00ED k\u00F3d", 154);
+    edit(cxedtBankovniKod, L"cxedtBankovniKod", 168);
+
+    heading(Panel3, L"Panel3", L"Pokyny k obsluze", 203);
+    redtPokyny.Create(Panel1, RichTextFormat{L"Tahoma", 8, DEFAULT_CHARSET, kDarkIndigo, kWhite});
+    redtPokyny.SetName(L"redtPokyny");
+    redtPokyny.SetLines(InstructionLines());
+    Panel1.Place(redtPokyny, 3, 229, 182, 148);
+
+    heading(Panel8, L"Panel8", L"O programu", 377);
+    Image2.Create(Panel1, PaintLogo);
+    Image2.SetName(L"Image2");
+    Panel1.Place(Image2, 0, 411, 190, 50);
+    redtAdresa.Create(Panel1, RichTextFormat{L"Arial Unicode MS", 8, EASTEUROPE_CHARSET, kDarkIndigo, kWhite});
+    redtAdresa.SetName(L"redtAdresa");
+    redtAdresa.SetLines(ContactLines());
+    Panel1.Place(redtAdresa, 1, 469, 199, 179);
+
+    // No tab stop leads into the panel, and no click reaches its controls.
+    SetWindowLongPtrW(Panel1.Hwnd(), GWL_EXSTYLE,
+                      GetWindowLongPtrW(Panel1.Hwnd(), GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
+    EnableWindow(Panel1.Hwnd(), FALSE);
+
+    // The list area: the button bar on top, the grid below it.
+    pnlQuantumGrid.Create(*this, Align::Client);
+    pnlQuantumGrid.SetColor(kSkyBlue);
+    pnlQuantumGrid.SetName(L"pnlQuantumGrid");
+    pnlTlacitkoExport.Create(pnlQuantumGrid, Align::Top, 40);
+    pnlTlacitkoExport.SetColor(kSkyBlue);
+    pnlTlacitkoExport.SetName(L"pnlTlacitkoExport");
+    cxbtnExportovat.Create(pnlTlacitkoExport, L"Exportovat");
+    cxbtnExportovat.SetName(L"cxbtnExportovat");
+    cxbtnExportovat.onClick = [this] { cxbtnExportovatClick(); };
+    pnlTlacitkoExport.Place(cxbtnExportovat, 14, 8, 75, 25);
+    cxgrdSeznamPohledavek.Create(pnlQuantumGrid, ReceivableColumns(), Align::Client);
+    cxgrdSeznamPohledavek.SetName(L"cxgrdSeznamPohledavek");
+
+    for (Window* c : std::initializer_list<Window*>{&Panel1, &Panel7, &Label5, &cxedtNazev, &Label6, &cxedtIC, &Label7,
+                                                    &cxedtBankovniUcet, &Label8, &cxedtBankovniKod, &Panel3,
+                                                    &redtPokyny, &Panel8, &Image2, &redtAdresa, &pnlQuantumGrid,
+                                                    &pnlTlacitkoExport, &cxbtnExportovat, &cxgrdSeznamPohledavek})
+        c->SetOwner(this);
+}
+
+// Steps 3 to 12 of the loading, in their order. Any failure leaves here as an error: the
+// construction ends and the frame is destroyed.
+void TFrmSeznamPohledavek::LoadFromHost() {
+    IVeskSession* session = mainWindow_.Session().Get();
+    if (!session)
+        return;  // no connected session: an empty list, nothing reported
+    WaitCursor wait;
+
+    business_ = CreateVeskBusiness();
+    if (!business_)
+        Check(E_NOINTERFACE);  // a server that answered the creation with no object
+    Check(business_->AttachSession(session), business_);
+    // Each handler only after its sink is handed over: a call during the handing-over finds
+    // the handler empty and is only acknowledged.
+    Check(business_->SetEvents(sink_->Events()), business_);
+    sink_->SetOnBusinessEvent([this](LONG type, LONG kind, const std::wstring& text, const std::wstring& property,
+                                     const std::wstring& table, LONG, const std::wstring& businessName,
+                                     LONG) { LogBusinessMessage(type, kind, text, property, table, businessName); });
+    Check(business_->SetPrompt(sink_->Prompt()), business_);
+    sink_->SetOnMessageRequest([this](LONG flags, const std::wstring& caption, const std::wstring& text, LONG* answer) {
+        ShowBusinessMessageBox(flags, caption, text, answer);
+    });
+
+    Check(business_->put_Active(VARIANT_TRUE), business_);
+    VARIANT_BOOL active = VARIANT_FALSE;
+    Check(business_->get_Active(&active), business_);
+    if (active == VARIANT_FALSE)
+        return;  // as without a session: the group-by strip stays
+
+    pelmora::Variant rows;
+    LONG count = 0;
+    ExecuteSql(pelmora::kReceivablesQuery, rows, count);
+    pelmora::LoadReceivableRows(records_, rows.get(), count);
+    cxgrdSeznamPohledavek.SetSource(&source_);
+    cxgrdSeznamPohledavek.SetGroupByBoxVisible(false);
+
+    pelmora::Variant company;
+    LONG companyCount = 0;
+    ExecuteSql(pelmora::kCompanyQuery, company, companyCount);
+    client_ = pelmora::ClientFromCompanyRows(company.get(), companyCount);
+    cxedtIC.SetText(client_.ICO);
+    cxedtNazev.SetText(client_.Nazev);
+    cxedtBankovniUcet.SetText(client_.BankovniUcet);
+    cxedtBankovniKod.SetText(client_.BankovniKod);
+}
+
+std::wstring TFrmSeznamPohledavek::ExecuteSql(const wchar_t* statement, pelmora::Variant& rows, LONG& count) {
+    pelmora::Bstr sql(statement);
+    pelmora::Bstr text;
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    count = 0;
+    Check(business_->ExecuteSql(sql.get(), rows.out(), &count, text.out(), &flag), business_);
+    return text.str();
+}
+
+// The host's style flags go to the box unchanged; the host gets the button that was pressed.
+void TFrmSeznamPohledavek::ShowBusinessMessageBox(LONG flags,
+                                                  const std::wstring& caption,
+                                                  const std::wstring& text,
+                                                  LONG* answer) {
+    const int pressed = ShowMessageBox(mainWindow_.Hwnd(), text, caption, static_cast<UINT>(flags));
+    if (pressed == 0)
+        throw pelmora::Error(L"Unable to show the message box (" + std::to_wstring(GetLastError()) + L")");
+    *answer = pressed;
+}
+
+void TFrmSeznamPohledavek::LogBusinessMessage(LONG messageType,
+                                              LONG subjectKind,
+                                              const std::wstring& text,
+                                              const std::wstring& propertyName,
+                                              const std::wstring& tableName,
+                                              const std::wstring& businessObjectName) {
+    if (auto line =
+            pelmora::BusinessMessageLine(messageType, subjectKind, text, propertyName, tableName, businessObjectName))
+        mainWindow_.AddLogLine(*line);
+}
+
+void TFrmSeznamPohledavek::cxbtnExportovatClick() {
+    WriteExportFile();
+    ShowExportOverview();
+}
+
+std::wstring TFrmSeznamPohledavek::NextExportFileName() {
+    IniFile settings(SettingsPath());
+    return pelmora::ProgramDirectory() + L"\\" + pelmora::NextExportFileName(settings, pelmora::TodayExportKey());
+}
+
+// The counter is stored first, so a failed export still uses up its number. Every record is
+// then formatted in memory (a text that can't be converted stops the export before any file
+// is touched), and the complete contents replace a file of that name only once they are on the
+// disk: a failed export leaves no new file and an older file of that name as it was.
+void TFrmSeznamPohledavek::WriteExportFile() {
+    std::wstring path;
+    {
+        WaitCursor wait;
+        path = NextExportFileName();
+        const std::string content =
+            pelmora::BuildExportContent(client_, records_, pelmora::UserLocaleFormat(), pelmora::ToAnsiCodePage);
+        pelmora::ReplaceFileContents(path, content);
+    }
+    ShowMessageBox(Hwnd(), L"Data byla ulo\u017Eena do souboru " + path, L"Verkol software Pelmora",
+                   MB_OK | MB_ICONINFORMATION);
+}
+
+// The ticked records with their total, modally over the frame, until the user closes it.
+void TFrmSeznamPohledavek::ShowExportOverview() {
+    ::ShowExportOverview(*this, records_, pelmora::UserLocaleFormat());
 }

@@ -1,18 +1,144 @@
 #pragma once
-// The receivables frame: the working screen on the main window's tool page. So far an empty frame
-// that fills its tab; the list, the client details and the export come with the receivables list.
+// The receivables frame: the program's working screen on the main window's tool page. It loads,
+// while it is constructed, the open company's unpaid receivables and its own details through a
+// host business object; the user ticks receivables and "Exportovat" writes them into the day's
+// export file and shows them in the export overview.
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/ComUtil.h"
+#include "host/VeskManager_TLB.h"
+#include "host/uBusinessWrapper.h"
+#include "receivables/ReceivableRecords.h"
+#include "receivables/ReceivableStore.h"
 #include "ui/Controls.h"
+#include "ui/DataGrid.h"
+#include "ui/StdControls.h"
 
 class TfrmPriklad;
 
+// A panel whose children stand where the design puts them (left, top, width, height in 96-dpi
+// units), placed again when the panel's size or DPI changes.
+class TDesignPanel : public pelmora::ui::Panel {
+public:
+    void Place(pelmora::ui::Window& child, int left96, int top96, int width96, int height96);
+
+protected:
+    void OnSize() override;
+
+private:
+    struct Placement {
+        pelmora::ui::Window* child;
+        RECT design;
+    };
+    std::vector<Placement> placements_;
+};
+
 class TFrmSeznamPohledavek : public pelmora::ui::Frame {
 public:
-    // Built on parent (the tool page's sheet) and owned by the main window.
+    // Colours of the frame.
+    static constexpr COLORREF kSkyBlue = RGB(166, 202, 240);
+    static constexpr COLORREF kDarkIndigo = RGB(51, 48, 119);
+    static constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+    // Built on parent (the tool page's sheet), owned by the main window; loads the list from the
+    // host. An error in loading ends the construction (the frame is then destroyed).
     TFrmSeznamPohledavek(TfrmPriklad& owner, pelmora::ui::Window& parent);
     ~TFrmSeznamPohledavek() override;
 
     TfrmPriklad& MainWindow() const { return mainWindow_; }
 
+    // "Exportovat": the export file, then the export overview.
+    void cxbtnExportovatClick();
+    // The counter, the data file, the confirmation.
+    void WriteExportFile();
+    // The full path of the next export file; the settings file holds the new counter on return.
+    std::wstring NextExportFileName();
+    void ShowExportOverview();
+
+    // What the export and the overview read: the records in host order with their ticks, and
+    // the company's own details.
+    const pelmora::ReceivableStore& Records() const { return records_; }
+    const pelmora::TClient& Client() const { return client_; }
+
+    // The host business object (empty without a connected session) and its sink.
+    IVeskBusiness* Business() const { return business_.Get(); }
+    TBusinessWrapper* BusinessSink() const { return sink_.Get(); }
+
+    // The sink's handlers: a message box that the host asks for, and a business notification.
+    void ShowBusinessMessageBox(LONG flags, const std::wstring& caption, const std::wstring& text, LONG* answer);
+    void LogBusinessMessage(LONG messageType,
+                            LONG subjectKind,
+                            const std::wstring& text,
+                            const std::wstring& propertyName,
+                            const std::wstring& tableName,
+                            const std::wstring& businessObjectName);
+
+    // The instructions under "Pokyny k obsluze", line by line.
+    static const std::vector<std::wstring>& InstructionLines();
+
+    // Components, named as the program names them. The side panel first: it docks at the right.
+    TDesignPanel Panel1;
+    pelmora::ui::Panel Panel7;
+    pelmora::ui::Label Label5;
+    pelmora::ui::ReadOnlyEdit cxedtNazev;
+    pelmora::ui::Label Label6;
+    pelmora::ui::ReadOnlyEdit cxedtIC;
+    pelmora::ui::Label Label7;
+    pelmora::ui::ReadOnlyEdit cxedtBankovniUcet;
+    pelmora::ui::Label Label8;
+    pelmora::ui::ReadOnlyEdit cxedtBankovniKod;
+    pelmora::ui::Panel Panel3;
+    pelmora::ui::RichText redtPokyny;
+    pelmora::ui::Panel Panel8;
+    pelmora::ui::PaintBox Image2;
+    pelmora::ui::RichText redtAdresa;
+    pelmora::ui::Panel pnlQuantumGrid;
+    TDesignPanel pnlTlacitkoExport;
+    pelmora::ui::PushButton cxbtnExportovat;
+    pelmora::ui::DataGrid cxgrdSeznamPohledavek;
+
 private:
+    // The grid's view of the records.
+    class RecordsSource : public pelmora::ui::GridSource {
+    public:
+        explicit RecordsSource(pelmora::ReceivableStore& records) : records_(records) {}
+        size_t RecordCount() const override { return records_.RecordCount(); }
+        std::wstring_view CellText(size_t record, int column) const override { return records_.Text(record, column); }
+        bool Ticked(size_t record) const override { return records_.IsTicked(record); }
+        void SetTicked(size_t record, bool ticked) override { records_.SetTicked(record, ticked); }
+
+    private:
+        pelmora::ReceivableStore& records_;
+    };
+
+    // Holds the sink; empties its handlers when the frame goes (also when its construction
+    // fails), since the host may keep the sink longer than the frame lives.
+    class SinkHolder {
+    public:
+        SinkHolder() : sink_(TBusinessWrapper::Create()) {}
+        ~SinkHolder();
+        SinkHolder(const SinkHolder&) = delete;
+        SinkHolder& operator=(const SinkHolder&) = delete;
+        TBusinessWrapper* Get() const { return sink_.Get(); }
+        TBusinessWrapper* operator->() const { return sink_.Get(); }
+
+    private:
+        Microsoft::WRL::ComPtr<TBusinessWrapper> sink_;
+    };
+
+    void BuildLayout();
+    void LoadFromHost();
+    std::wstring ExecuteSql(const wchar_t* statement, pelmora::Variant& rows, LONG& count);
+
     TfrmPriklad& mainWindow_;
+    pelmora::ReceivableStore records_;
+    RecordsSource source_{records_};
+    pelmora::TClient client_;
+    Microsoft::WRL::ComPtr<IVeskBusiness> business_;
+    SinkHolder sink_;  // last: it lets go of the frame first
 };

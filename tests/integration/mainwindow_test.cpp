@@ -340,7 +340,9 @@ TEST_F(MainWindowTest, AltXEndsTheApplication) {
 TEST_F(MainWindowTest, ConnectShowsTheLoginDialog) {
     TfrmPripojeni dialog(*w);
     w->SetLoginDialog(&dialog);
-    EXPECT_FALSE(dialog.Visible());
+    // Without a remembered login the dialog shows itself when it is created.
+    EXPECT_TRUE(dialog.Visible());
+    dialog.Hide();
     SendMessageW(w->Hwnd(), WM_COMMAND, w->dxBB_Connect->Id(), 0);
     EXPECT_TRUE(dialog.Visible());
     EXPECT_EQ(dialog.Text(), L"P\u0159ipojen\u00ed");

@@ -1,5 +1,7 @@
 #include "tests/integration/support/FakeHost.h"
 
+#include <algorithm>
+
 namespace fakehost {
 
 std::wstring Call::ToString() const {
@@ -280,17 +282,21 @@ HRESULT STDMETHODCALLTYPE FakeBusiness::put_Active(VARIANT_BOOL value) {
     return hr;
 }
 
+// The sink is kept from the moment it arrives, so that a hook inside the call can use it (as a
+// host may call a sink while it is being handed over); a failed call forgets it again.
 HRESULT STDMETHODCALLTYPE FakeBusiness::SetEvents(IVeskBusinessEvents* sink) {
+    events = sink;
     HRESULT hr = Enter(L"SetEvents", {ArgObject(sink)});
-    if (SUCCEEDED(hr))
-        events = sink;
+    if (FAILED(hr))
+        events = nullptr;
     return hr;
 }
 
 HRESULT STDMETHODCALLTYPE FakeBusiness::SetPrompt(IVeskBusinessPrompt* sink) {
+    prompt = sink;
     HRESULT hr = Enter(L"SetPrompt", {ArgObject(sink)});
-    if (SUCCEEDED(hr))
-        prompt = sink;
+    if (FAILED(hr))
+        prompt = nullptr;
     return hr;
 }
 
@@ -314,13 +320,18 @@ FakeBusiness::ExecuteSql(BSTR statement, VARIANT* rows, LONG* count, BSTR* text,
             elements.push_back(Value::Text(L"<odd element>"));
         }
         pelmora::Variant row;
-        MakeVariantArray(elements, row.out());
+        if (std::find(scalarRows.begin(), scalarRows.end(), r) != scalarRows.end())
+            ToVariant(Value::Text(L"not a row"), row.out());
+        else
+            MakeVariantArray(elements, row.out());
         LONG index = static_cast<LONG>(r);
         SafeArrayPutElement(outer, &index, const_cast<VARIANT*>(&row.get()));
     }
     V_VT(rows) = VT_ARRAY | VT_VARIANT;
     V_ARRAY(rows) = outer;
-    *count = result.count >= 0 ? result.count : static_cast<LONG>(result.rows.size());
+    *count = result.exactCount   ? *result.exactCount
+             : result.count >= 0 ? result.count
+                                 : static_cast<LONG>(result.rows.size());
     if (text) {
         SysFreeString(*text);
         *text = Alloc(L"");

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,8 @@ public:
 struct SqlResult {
     std::vector<std::vector<Value>> rows;
     LONG count = -1;  // the count reported; -1: rows.size()
+    // When set, the count reported instead, whatever it is (also -1 or another negative count).
+    std::optional<LONG> exactCount = std::nullopt;
 };
 
 class FakeBusiness final : public FakeObject<IVeskBusiness> {
@@ -335,11 +338,12 @@ public:
     explicit FakeBusiness(std::shared_ptr<CallLog> log, std::wstring name = L"Business")
         : FakeObject(std::move(name), std::move(log)) {}
     ComPtr<IVeskSession> session;        // what AttachSession received
-    ComPtr<IVeskBusinessEvents> events;  // what SetEvents received
-    ComPtr<IVeskBusinessPrompt> prompt;  // what SetPrompt received
+    ComPtr<IVeskBusinessEvents> events;  // what SetEvents received (already inside the call)
+    ComPtr<IVeskBusinessPrompt> prompt;  // what SetPrompt received (already inside the call)
     bool active = false;                 // get_Active; put_Active sets it unless refuseActive
     bool refuseActive = false;
     std::vector<SqlResult> results;  // ExecuteSql answers these in order, then empty results
+    std::vector<size_t> scalarRows;  // rows answered as a plain text instead of an array
     std::vector<std::wstring> sql;   // every statement received
     HRESULT STDMETHODCALLTYPE AttachSession(IVeskSession* s) override;
     HRESULT STDMETHODCALLTYPE get_Active(VARIANT_BOOL* out) override;

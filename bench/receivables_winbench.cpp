@@ -1,0 +1,349 @@
+// The receivables frame on a large company, under Wine on the windows build: the stand-in host's
+// generated company of N open receivables (100,000 by default), measured side by side in one run:
+//   - loading: the host's ExecuteSql of the receivables statement alone, and the program's own
+//     share from the host's rows to the grid ready to paint (texts into the record store, the
+//     grid's count, one paint of the visible rows); the store's bytes beside its texts' bytes;
+//   - ticking every row (Ctrl+A, Space) and sorting by a column (first and repeated clicks);
+//   - the export of every row, beside writing the same bytes to the same folder.
+// Usage (scripts/wine sets the prefix and the Czech locale):
+//   scripts/wine build/<tag>windows/bench/receivables_winbench.exe [receivables] [repeats]
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/uFrmPriklad.h"
+#include "host/ComUtil.h"
+#include "host/VeskManager_TLB.h"
+#include "host/VeskProfile_TLB.h"
+#include "receivables/ExportFile.h"
+#include "receivables/ExportFormat.h"
+#include "receivables/ReceivablesLoad.h"
+#include "receivables/ReceivablesSql.h"
+#include "receivables/UserLocale.h"
+#include "receivables/uFrmSeznamPohledavek.h"
+#include "ui/Application.h"
+#include "ui/DataGrid.h"
+#include "ui/Form.h"
+#include "ui/IniFile.h"
+#include "ui/MessageBox.h"
+
+using Microsoft::WRL::ComPtr;
+using pelmora::Bstr;
+using pelmora::Check;
+using pelmora::Variant;
+
+namespace {
+
+double Now() {
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// The median of `repeats` runs, in seconds.
+double Median(int repeats, const std::function<double()>& run) {
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i)
+        times.push_back(run());
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+std::wstring ExeFolder() {
+    wchar_t path[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring p(path, n);
+    return p.substr(0, p.find_last_of(L'\\'));
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        pelmora::ui::Application::Instance().ProcessMessage(msg);
+}
+
+// The stand-in host's business object attached to the session, active.
+ComPtr<IVeskBusiness> ActiveBusiness(IVeskSession* session) {
+    ComPtr<IVeskBusiness> business = CreateVeskBusiness();
+    Check(business->AttachSession(session), business);
+    Check(business->put_Active(VARIANT_TRUE), business);
+    return business;
+}
+
+struct SqlAnswer {
+    Variant rows;
+    LONG count = 0;
+};
+
+void Execute(IVeskBusiness* business, const wchar_t* statement, SqlAnswer& answer) {
+    Bstr sql(statement), text;
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    Check(business->ExecuteSql(sql.get(), answer.rows.out(), &answer.count, text.out(), &flag), business);
+}
+
+void KeyDown(HWND hwnd, UINT key, bool control) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(state);
+    SendMessageW(hwnd, WM_KEYDOWN, key, 0);
+    state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+}
+
+void ClickHeader(HWND list, int column) {
+    HWND header = ListView_GetHeader(list);
+    RECT rc{};
+    Header_GetItemRect(header, column, &rc);
+    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(header, WM_LBUTTONUP, 0, at);
+}
+
+// A window that holds a grid of the frame's columns, for the loading share on its own.
+class GridWindow : public pelmora::ui::Form {
+public:
+    explicit GridWindow(std::vector<pelmora::ui::GridColumn> columns) {
+        pelmora::ui::FormArgs args;
+        args.caption = L"bench";
+        args.width96 = 1200;
+        args.height96 = 800;
+        Create(args);
+        grid.Create(*this, std::move(columns), pelmora::ui::Align::Client);
+        ApplyFonts();
+        Realign();
+    }
+    ~GridWindow() override { Destroy(); }
+    pelmora::ui::DataGrid grid;
+};
+
+class StoreSource : public pelmora::ui::GridSource {
+public:
+    explicit StoreSource(pelmora::ReceivableStore& store) : store_(store) {}
+    size_t RecordCount() const override { return store_.RecordCount(); }
+    std::wstring_view CellText(size_t r, int c) const override { return store_.Text(r, c); }
+    bool Ticked(size_t r) const override { return store_.IsTicked(r); }
+    void SetTicked(size_t r, bool t) override { store_.SetTicked(r, t); }
+
+private:
+    pelmora::ReceivableStore& store_;
+};
+
+int Run(long receivables, int repeats) {
+    const std::wstring count = std::to_wstring(receivables);
+    SetEnvironmentVariableW(L"PELMORA_DEMO_RECEIVABLES", count.c_str());
+    SetEnvironmentVariableW(L"PELMORA_DEMOHOST_CONFIG", nullptr);
+
+    // The stand-in host from the build tree, registered as regsvr32 would.
+    const std::wstring dll = ExeFolder() + L"\\..\\demohost\\VeskDemoHost.dll";
+    HMODULE host = LoadLibraryW(dll.c_str());
+    if (!host) {
+        std::fprintf(stderr, "cannot load %ls\n", dll.c_str());
+        return 1;
+    }
+    auto reg = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
+        reinterpret_cast<void*>(GetProcAddress(host, "DllRegisterServer")));
+    Check(reg ? reg() : E_FAIL);
+
+    ComPtr<IVeskSession> session = CoVeskSession::CreateRemote(L"");
+    Check(session->SetSessionFlag(VARIANT_TRUE), session);
+    LONG byRef = 0;
+    Check(session->Login(Bstr(L"demo").get(), Bstr(L"demo").get(), Bstr(L"").get(), 0, &byRef), session);
+    ComPtr<IVeskUser> user;
+    Check(session->User(&user), session);
+    VARIANT_BOOL opened = VARIANT_FALSE;
+    const double generateStart = Now();
+    Check(user->OpenCompany(Bstr(L"VELKA").get(), &opened), user);
+    if (!opened) {
+        std::fprintf(stderr, "the generated company did not open\n");
+        return 1;
+    }
+    std::printf("company VELKA opened (%.1f s, the first time includes generating it)\n", Now() - generateStart);
+
+    // 1. The host's ExecuteSql alone, and the program's share on its rows.
+    ComPtr<IVeskBusiness> business = ActiveBusiness(session.Get());
+    SqlAnswer answer;
+    Execute(business.Get(), pelmora::kReceivablesQuery, answer);  // warms the database's cache
+    std::printf("rows: %ld\n", answer.count);
+    const double sqlTime = Median(repeats, [&] {
+        SqlAnswer again;
+        const double start = Now();
+        Execute(business.Get(), pelmora::kReceivablesQuery, again);
+        return Now() - start;
+    });
+
+    pelmora::ReceivableStore store;
+    StoreSource source(store);
+    std::vector<pelmora::ui::GridColumn> columns;
+    {
+        // The frame's own columns, taken from a frame without a session (it loads nothing).
+        TfrmPriklad probe;
+        probe.dxbbPelmoraClick();
+        auto* frame = dynamic_cast<TFrmSeznamPohledavek*>(probe.FindComponent(L"frmSeznamPohledavek"));
+        columns = frame->cxgrdSeznamPohledavek.Columns();
+    }
+    GridWindow window(columns);
+    window.Show();
+    Pump();
+    double loadTime = 0, fillTime = 0;
+    loadTime = Median(repeats, [&] {
+        window.grid.SetSource(nullptr);
+        const double start = Now();
+        pelmora::LoadReceivableRows(store, answer.rows.get(), answer.count);
+        const double filled = Now();
+        window.grid.SetSource(&source);
+        RedrawWindow(window.grid.ListHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        const double end = Now();
+        fillTime = filled - start;
+        return end - start;
+    });
+    std::printf("\nLoading %ld receivables (median of %d)\n", answer.count, repeats);
+    std::printf("  host ExecuteSql (receivables statement)    %8.1f ms\n", sqlTime * 1e3);
+    std::printf("  program's share: rows -> grid painted      %8.1f ms  (store %.1f ms)  = %.1f%% of ExecuteSql\n",
+                loadTime * 1e3, fillTime * 1e3, 100 * loadTime / sqlTime);
+    std::printf("  store: %zu bytes for %zu bytes of texts    = %.2f x\n", store.HeapBytes(), store.TextBytes(),
+                static_cast<double>(store.HeapBytes()) / static_cast<double>(store.TextBytes()));
+
+    // The whole list command as the user runs it, for reference: both statements, the frame.
+    TfrmPriklad main;
+    main.Session() = session;
+    const double frameStart = Now();
+    main.dxbbPelmoraClick();
+    const double frameTime = Now() - frameStart;
+    auto* frame = dynamic_cast<TFrmSeznamPohledavek*>(main.FindComponent(L"frmSeznamPohledavek"));
+    std::printf("  the list command (both statements, frame)  %8.1f ms\n", frameTime * 1e3);
+    main.ShowMaximized();
+    Pump();
+
+    // 2. Ticking all and sorting.
+    HWND list = frame->cxgrdSeznamPohledavek.ListHwnd();
+    SetFocus(list);
+    double start = Now();
+    KeyDown(list, 'A', true);
+    const double selectTime = Now() - start;
+    start = Now();
+    KeyDown(list, VK_SPACE, false);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const double tickTime = Now() - start;
+    size_t ticked = 0;
+    for (size_t r = 0; r < frame->Records().RecordCount(); ++r)
+        ticked += frame->Records().IsTicked(r) ? 1 : 0;
+    std::printf("\nTicking every row: Ctrl+A %.1f ms, Space %.1f ms (%zu of %zu ticked)\n", selectTime * 1e3,
+                tickTime * 1e3, ticked, frame->Records().RecordCount());
+
+    std::printf("Sorting by a header click (first click of a column, then the second click):\n");
+    struct SortColumn {
+        int column;
+        const char* name;
+    };
+    for (const SortColumn& c : {SortColumn{2, "VS (all distinct)"}, SortColumn{10, "Nazev pr."},
+                                SortColumn{4, "Vystaveno (dates)"}, SortColumn{8, "Celkem k uhrade"}}) {
+        start = Now();
+        ClickHeader(list, c.column);
+        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const double first = Now() - start;
+        start = Now();
+        ClickHeader(list, c.column);
+        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const double second = Now() - start;
+        std::printf("  %-20s %7.1f ms, %7.1f ms\n", c.name, first * 1e3, second * 1e3);
+    }
+
+    // With one row selected instead of all, a sort also moves the selection.
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(list, 5, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    start = Now();
+    ClickHeader(list, 3);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    std::printf("  %-20s %7.1f ms (one row selected)\n", "KS", (Now() - start) * 1e3);
+
+    // 3. The export of every row, beside writing the same bytes into the same folder. The disk's
+    // times vary a lot from one write to the next, so the three are taken in turns, many times,
+    // and their medians compared.
+    auto previous = pelmora::ui::SetMessageBoxHook([](const pelmora::ui::MessageBoxCall&) { return IDOK; });
+    const std::string content = pelmora::BuildExportContent(frame->Client(), frame->Records(),
+                                                            pelmora::UserLocaleFormat(), pelmora::ToAnsiCodePage);
+    const std::wstring plain = pelmora::ProgramDirectory() + L"\\bench-plain.bin";
+    auto writeSame = [&](bool flush) {
+        const double begin = Now();
+        HANDLE file = CreateFileW(plain.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD n = 0;
+        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &n, nullptr);
+        if (flush)
+            FlushFileBuffers(file);
+        CloseHandle(file);
+        return Now() - begin;
+    };
+    std::vector<double> exports, builds, writes, flushedWrites;
+    const int turns = std::max(repeats * 3, 9);
+    for (int i = 0; i < turns; ++i) {
+        double begin = Now();
+        frame->WriteExportFile();
+        exports.push_back(Now() - begin);
+        begin = Now();
+        const std::string again = pelmora::BuildExportContent(frame->Client(), frame->Records(),
+                                                              pelmora::UserLocaleFormat(), pelmora::ToAnsiCodePage);
+        builds.push_back(Now() - begin);
+        writes.push_back(writeSame(false));
+        flushedWrites.push_back(writeSame(true));
+    }
+    pelmora::ui::SetMessageBoxHook(previous);
+    DeleteFileW(plain.c_str());
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    const double exportTime = median(exports), writeTime = median(writes), flushedTime = median(flushedWrites);
+    std::printf("\nExport of %zu ticked rows, %zu bytes (medians of %d turns)\n", ticked, content.size(), turns);
+    std::printf("  WriteExportFile (counter, records, file)   %8.1f ms  (records in memory %.1f ms)\n",
+                exportTime * 1e3, median(builds) * 1e3);
+    std::printf("  writing the same bytes, flushed            %8.1f ms  -> %.2f x\n", flushedTime * 1e3,
+                exportTime / flushedTime);
+    std::printf("  writing the same bytes, not flushed        %8.1f ms  -> %.2f x\n", writeTime * 1e3,
+                exportTime / writeTime);
+    std::printf("  fastest turns: export %.1f ms, flushed %.1f ms, not flushed %.1f ms\n", least(exports) * 1e3,
+                least(flushedWrites) * 1e3, least(writes) * 1e3);
+
+    // The bench's own export files and counter go again.
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((pelmora::ProgramDirectory() + L"\\*.DAT").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do
+            DeleteFileW((pelmora::ProgramDirectory() + L"\\" + data.cFileName).c_str());
+        while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    DeleteFileW(pelmora::ui::SettingsPath().c_str());
+    main.DestroyToolPages();
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const long receivables = argc > 1 ? std::wcstol(argv[1], nullptr, 10) : 100000;
+    const int repeats = argc > 2 ? static_cast<int>(std::wcstol(argv[2], nullptr, 10)) : 3;
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return 1;
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+    pelmora::ui::Application::Instance().SetTitle(L"Pelmora");
+    int rc = 1;
+    try {
+        rc = Run(receivables, std::max(repeats, 1));
+    } catch (...) {
+        std::fprintf(stderr, "failed: %ls\n",
+                     pelmora::ui::Application::ExceptionText(std::current_exception()).c_str());
+    }
+    CoUninitialize();
+    return rc;
+}

@@ -1,0 +1,108 @@
+#include "receivables/ExportFile.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "host/ComUtil.h"
+#include "receivables/ExportFileName.h"
+#include "ui/Error.h"
+#include "ui/IniFile.h"
+
+namespace pelmora {
+namespace {
+
+[[noreturn]] void ThrowFileError(const std::wstring& path, DWORD error) {
+    throw Error(L"Unable to write the file " + path + L": " + SystemMessage(HRESULT_FROM_WIN32(error)));
+}
+
+// Closes the handle and removes the temporary file unless the move has taken it.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::wstring& target) {
+        // Unique beside the target: the target's name, a number, ".tmp".
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            path_ = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(GetTickCount() + attempt) + L".tmp";
+            handle_ = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle_ != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+                break;
+        }
+        if (handle_ == INVALID_HANDLE_VALUE)
+            ThrowFileError(target, GetLastError());
+    }
+    ~TemporaryFile() {
+        Close();
+        if (!path_.empty())
+            DeleteFileW(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    HANDLE Handle() const { return handle_; }
+    const std::wstring& Path() const { return path_; }
+    bool Close() {
+        if (handle_ == INVALID_HANDLE_VALUE)
+            return true;
+        const bool closed = CloseHandle(handle_) != FALSE;
+        handle_ = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+    // The file is the target's now: nothing to remove.
+    void Release() { path_.clear(); }
+
+private:
+    std::wstring path_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace
+
+std::string ToAnsiCodePage(std::wstring_view text) {
+    if (text.empty())
+        return {};
+    const int n =
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    if (n <= 0)
+        throw Error(L"Unable to convert the text to the ANSI code page: " + std::wstring(text));
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring ProgramDirectory() {
+    const std::wstring settings = ui::SettingsPath();
+    const size_t slash = settings.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring(L".") : settings.substr(0, slash);
+}
+
+std::wstring TodayExportKey() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return ExportDateKey(now.wMonth, now.wDay);
+}
+
+void ReplaceFileContents(const std::wstring& path, std::string_view bytes) {
+    TemporaryFile temp(path);
+    // In pieces, so that no single write asks for more than a DWORD can count.
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(temp.Handle(), bytes.data() + done, piece, &written, nullptr))
+            ThrowFileError(path, GetLastError());
+        if (written != piece)
+            ThrowFileError(path, ERROR_DISK_FULL);
+        done += written;
+    }
+    // On the disk before it takes the target's name: a crash leaves the old file or the new one.
+    if (!FlushFileBuffers(temp.Handle()))
+        ThrowFileError(path, GetLastError());
+    if (!temp.Close())
+        ThrowFileError(path, GetLastError());
+    if (!MoveFileExW(temp.Path().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        ThrowFileError(path, GetLastError());
+    temp.Release();
+}
+
+}  // namespace pelmora

@@ -1,0 +1,24 @@
+#pragma once
+// The export file on disk: the ANSI code page, the program's directory and today's key for the
+// file name, and a writer that replaces a file only with complete contents.
+#include <string>
+#include <string_view>
+
+namespace pelmora {
+
+// The text in the machine's ANSI code page (WideCharToMultiByte, CP_ACP).
+std::string ToAnsiCodePage(std::wstring_view text);
+
+// The directory of the program's executable, without a trailing backslash.
+std::wstring ProgramDirectory();
+
+// Today's "mmdd" in local time.
+std::wstring TodayExportKey();
+
+// Writes the bytes to a new temporary file beside path (its name ends in ".tmp", never in the
+// data file's extension), flushes it to the disk and only then moves it over path, replacing
+// any file of that name. On failure the temporary file is removed, a file at path is left as it
+// was, and pelmora::Error names path and gives the system's reason.
+void ReplaceFileContents(const std::wstring& path, std::string_view bytes);
+
+}  // namespace pelmora

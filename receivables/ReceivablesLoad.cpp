@@ -1,0 +1,119 @@
+#include "receivables/ReceivablesLoad.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
+
+#include "host/ComUtil.h"
+
+namespace pelmora {
+namespace {
+
+constexpr std::array<int, ReceivableStore::kTextColumns> kElementOfColumn = {
+    0,   // 1 Doklad      TROJDOKLAD
+    2,   // 2 VS          VAR_SYMBOL
+    4,   // 3 KS          KON_SYMBOL
+    6,   // 4 Vystaveno   DATUM_VYSTAVENI
+    10,  // 5 Splatnost   DATUM_SPLATNOSTI (k = 5)
+    8,   // 6 Datum DPH   DPH_DATUM (k = 4)
+    12,  // 7 Celkem      MENA_CASTKA
+    14,  // 8 Celkem k úhradě  PLATIT_CASTKA
+    16,  // 9 Měna        MENA_ZKRATKA
+    18,  // 10 Název př.  NAZEV_PRIJEMCE
+    20,  // 11 IČO př.    ICO_PRIJEMCE
+    22,  // 12 Účet př.   BANKOVNI_UCET_PRIJEMCE
+    24,  // 13 Kód př.    BANKOVNI_KOD_PRIJEMCE
+    26,  // 14 (hidden)   MISTO_PRIJEMCE
+};
+
+// The texts of one load's values: a text goes into the store as it lies in the array, other
+// values through the platform's conversion (VariantToText), NULL and EMPTY as nothing. A list
+// repeats the same few hundred days thousands of times, so each date is converted once.
+// Amounts (VT_CY) that can't be converted are a HostError, others a ConversionError.
+class CellTexts {
+public:
+    void Append(ReceivableStore& store, const VARIANT& value) {
+        const VARIANT* v = &value;
+        if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v))
+            v = V_VARIANTREF(v);
+        switch (V_VT(v)) {
+            case VT_EMPTY:
+            case VT_NULL:
+                break;
+            case VT_BSTR:
+                if (V_BSTR(v))
+                    store.AppendToCell(std::wstring_view(V_BSTR(v), SysStringLen(V_BSTR(v))));
+                break;
+            case VT_DATE: {
+                uint64_t key = 0;
+                std::memcpy(&key, &V_DATE(v), sizeof key);
+                auto it = dates_.find(key);
+                if (it == dates_.end())
+                    it = dates_.emplace(key, VariantToText(*v)).first;
+                store.AppendToCell(it->second);
+                break;
+            }
+            case VT_CY: {
+                // The conversion that VariantChangeTypeEx makes of money, called directly: it
+                // saves half the time of every amount.
+                Bstr text;
+                Check(VarBstrFromCy(V_CY(v), LOCALE_USER_DEFAULT, 0, text.out()));
+                store.AppendToCell(std::wstring_view(text.get(), SysStringLen(text.get())));
+                break;
+            }
+            default:
+                store.AppendToCell(VariantToText(*v));
+                break;
+        }
+        store.EndCell();
+    }
+
+private:
+    std::unordered_map<uint64_t, std::wstring> dates_;
+};
+
+}  // namespace
+
+int ReceivablesQueryElement(int gridColumn) {
+    return kElementOfColumn.at(static_cast<size_t>(gridColumn - 1));
+}
+
+void LoadReceivableRows(ReceivableStore& store, const VARIANT& rows, LONG count) {
+    store.Clear();
+    if (count <= 0) {
+        store.Compact();
+        return;
+    }
+    try {
+        const VariantArray result(rows);
+        store.Reserve(static_cast<size_t>(count));
+        CellTexts texts;
+        for (LONG r = 0; r < count; ++r) {
+            const VariantArray row(result.At(r));
+            store.BeginRecord();
+            for (int element : kElementOfColumn)
+                texts.Append(store, row.At(element));
+        }
+    } catch (...) {
+        store.Clear();
+        store.Compact();
+        throw;
+    }
+    store.Compact();
+}
+
+TClient ClientFromCompanyRows(const VARIANT& rows, LONG count) {
+    TClient client;
+    if (count <= 0)
+        return client;
+    const VariantArray result(rows);
+    const VariantArray row(result.At(0));
+    client.ICO = VariantToText(row.At(0));
+    client.Nazev = VariantToText(row.At(2));
+    client.BankovniUcet = VariantToText(row.At(4));
+    client.BankovniKod = VariantToText(row.At(6));
+    return client;
+}
+
+}  // namespace pelmora

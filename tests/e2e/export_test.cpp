@@ -1,0 +1,174 @@
+// The real Pelmora.exe with the stand-in host: the remembered login opens the demo company
+// "GAMA 3", the user ticks two receivables with the keyboard and exports them; the data file must
+// hold exactly the bytes written out here by hand from the demo data (demohost/data/gama.sql).
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/resource.h"
+#include "tests/e2e/support/Driver.h"
+
+namespace {
+
+using Lines = std::vector<std::wstring>;
+
+std::wstring ComputerName() {
+    wchar_t name[256];
+    DWORD size = 256;
+    return GetComputerNameW(name, &size) ? std::wstring(name, size) : std::wstring();
+}
+
+std::string ReadBytes(const std::wstring& path) {
+    std::string bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n)
+        bytes.append(buffer, n);
+    CloseHandle(file);
+    return bytes;
+}
+
+std::wstring TodaysKey() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t key[8];
+    swprintf(key, 8, L"%02u%02u", static_cast<unsigned>(now.wMonth), static_cast<unsigned>(now.wDay));
+    return key;
+}
+
+HWND ButtonWithText(HWND parent, const std::wstring& text) {
+    for (int i = 0;; ++i) {
+        HWND button = e2e::ChildOfClass(parent, L"Button", i);
+        if (!button || e2e::GetText(button) == text)
+            return button;
+    }
+}
+
+// Keys as the program's message loop receives them from the keyboard.
+void Key(HWND hwnd, UINT key) {
+    PostMessageW(hwnd, WM_KEYDOWN, key, 1);
+    PostMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
+}
+
+bool TickShown(HWND list, int row) {
+    const LRESULT state = SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);
+    return (state >> 12) == 2;
+}
+
+// Company "GAMA 3": own IČO 04511247, name "Gama, v.o.s.", no bank connection of its own. Its
+// receivables in the host's order: 2024/017 (Truhlářství Kříž, Kutná Hora), 2024/018,
+// 2024/019 (Hotel "Na Výsluní", Špindlerův Mlýn, no constant symbol), 2024/020.
+const std::string kSpaces95(95, ' ');
+const std::string kExpected =
+    // 000 IČO      name (50)
+    "000 04511247 Gama, v.o.s." + std::string(38, ' ') + "\r\n" +
+    // 201 VS (20)            KS (10)    const      0 issued   VAT      due      total
+    "201 00000000000002024017 0000000308 0000000000 0 20241007 20241007 20241021 +000000001887600 "
+    // cur own IČO  own account      code cust IČO account          code to pay             0 place
+    "CZK 04511247 0000000000000000 0000 12345679 0000001122334455 5500 +000000001887600 0 Kut -" +
+    kSpaces95 + "\r\n" +
+    "201 00000000000002024019 0000000000 0000000000 0 20241030 20241030 20241113 +000000000157300 "
+    "CZK 04511247 0000000000000000 0000 29876543 0000002233445566 0800 +000000000157300 0 \x8Api -" +
+    kSpaces95 + "\r\n";
+
+class ExportEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(e2e::RegisterStandInHost(), L""); }
+
+    static void Screenshot(HWND hwnd, const wchar_t* name) {
+        wchar_t folder[MAX_PATH];
+        if (GetEnvironmentVariableW(L"PELMORA_E2E_SCREENSHOTS", folder, MAX_PATH))
+            e2e::SaveScreenshot(hwnd, std::wstring(folder) + L"\\" + name + L".bmp");
+    }
+};
+
+TEST_F(ExportEndToEnd, TickByKeyboardExportAndCheckTheBytes) {
+    e2e::Pelmora app;
+    // The remembered login and company: the program logs in and opens "GAMA 3" by itself.
+    app.WriteSetting(L"Login", L"RememberLastLogin", L"1");
+    app.WriteSetting(L"Login", L"Server", ComputerName());
+    app.WriteSetting(L"Login", L"LoginName", L"demo");
+    app.WriteSetting(L"Login", L"Password", L"demo");
+    app.WriteSetting(L"Login", L"LastCompanyRemember", L"1");
+    app.WriteSetting(L"Login", L"LastCompanyName", L"GAMA 3");
+    ASSERT_EQ(app.Start(), L"");
+    HWND main = app.WaitForWindow(L"Pelmora");
+    ASSERT_NE(main, nullptr);
+
+    HWND list = nullptr;
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+        list = e2e::ChildOfClass(main, L"SysListView32");
+        return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 4;
+    })) << "the list of GAMA 3 did not come";
+
+    // The first row and the third, by keyboard: Home, Space, Down, Down, Space.
+    Key(list, VK_HOME);
+    Key(list, VK_SPACE);
+    Key(list, VK_DOWN);
+    Key(list, VK_DOWN);
+    Key(list, VK_SPACE);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return TickShown(list, 0) && TickShown(list, 2); }, 10000));
+    EXPECT_FALSE(TickShown(list, 1));
+    EXPECT_FALSE(TickShown(list, 3));
+    Screenshot(main, L"export-ticked");
+
+    HWND button = ButtonWithText(main, L"Exportovat");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(e2e::Click(button));
+    const auto box = app.WaitForMessageBox();
+    ASSERT_TRUE(box.has_value()) << "no confirmation";
+    const std::wstring file = app.Folder() + L"\\" + TodaysKey() + L"DF.DAT";
+    EXPECT_EQ(box->caption, L"Verkol software Pelmora");
+    EXPECT_EQ(box->text, L"Data byla ulo\u017Eena do souboru " + file);
+    EXPECT_TRUE(box->hasIcon);  // the information icon (which one, Wine does not tell outside)
+    EXPECT_EQ(box->buttons.size(), 1u);
+    EXPECT_EQ(GetAncestor(GetWindow(box->hwnd, GW_OWNER), GA_ROOT), main);
+    Screenshot(box->hwnd, L"export-confirmation");
+
+    // The file is complete when the box is up.
+    EXPECT_EQ(ReadBytes(file), kExpected);
+    EXPECT_EQ(app.ReadSetting(L"pelmora", L"count"), L"0");
+    EXPECT_EQ(app.ReadSetting(L"pelmora", L"date"), TodaysKey());
+    ASSERT_TRUE(app.AnswerMessageBox(*box, IDOK));
+
+    // Then the overview of the same rows; closing it returns to the list.
+    HWND overview = app.WaitForWindow(L"Verkol software Pelmora");
+    ASSERT_NE(overview, nullptr) << "no export overview";
+    Screenshot(overview, L"export-overview");
+    PostMessageW(overview, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
+
+    // Nothing but the data file and the settings beside the program: no temporary file stays.
+    Lines files = app.FilesInFolder();
+    EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                            [](const std::wstring& f) { return f.size() > 4 && f.substr(f.size() - 4) == L".tmp"; }),
+              0);
+
+    // The ticks stay: a second export goes into the day's next file with the same records.
+    ASSERT_TRUE(e2e::Click(button));
+    const auto second = app.WaitForMessageBox();
+    ASSERT_TRUE(second.has_value());
+    const std::wstring next = app.Folder() + L"\\" + TodaysKey() + L"DF01.DAT";
+    EXPECT_EQ(second->text, L"Data byla ulo\u017Eena do souboru " + next);
+    EXPECT_EQ(ReadBytes(next), kExpected);
+    ASSERT_TRUE(app.AnswerMessageBox(*second, IDOK));
+    overview = app.WaitForWindow(L"Verkol software Pelmora");
+    ASSERT_NE(overview, nullptr);
+    PostMessageW(overview, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
+
+    ASSERT_TRUE(e2e::PostCommand(main, IDM_CLOSE));
+    EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
+}
+
+}  // namespace

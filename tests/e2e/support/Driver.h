@@ -1,0 +1,129 @@
+#pragma once
+// Drives the real Pelmora.exe from another process, as a user would, through window messages:
+//
+//   e2e::Pelmora app;                        // a fresh folder with its own copy of Pelmora.exe
+//   app.WriteSetting(L"Login", L"RememberLastLogin", L"1");   // optional, before Start
+//   app.Start();
+//   HWND dialog = app.WaitForWindow(L"Připojení");
+//   e2e::SetText(e2e::Child(dialog, IDC_ED_LOGIN), L"demo");
+//   e2e::Click(e2e::Child(dialog, IDOK));
+//   HWND main = app.WaitForWindow(L"Pelmora");
+//   e2e::WaitUntil([&] { return app.StatusTexts(e2e::Child(main, IDC_SB_OIA)).size() == 4; });
+//   e2e::PostCommand(main, IDM_COMPANY_FIRST);        // the first company button
+//   ...                                              // the process ends with the object
+//
+// Every wait is bounded (kTimeoutMs unless given) and answers "not found" instead of hanging;
+// every message to the program is sent with a timeout or posted. The program runs on the same
+// Wine desktop as the test; each Pelmora object has its own folder, so its own Pelmora.ini and
+// export files.
+//
+// What crosses processes under Wine: WM_GETTEXT/WM_SETTEXT are marshalled; structures of the
+// common controls (status bar texts, tab items) are read through memory allocated in the
+// program (VirtualAllocEx/ReadProcessMemory); menus of another process can't be read, so menu
+// items are reached by their fixed command identifiers (app/resource.h): IDM_COMPANY_FIRST + k
+// is the button of the k-th company of the host's list.
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+inline constexpr DWORD kTimeoutMs = 30000;
+
+// The program and the stand-in host as this build made them (Windows paths).
+std::wstring BuiltPelmoraExe();
+std::wstring BuiltStandInHost();
+// Registers the stand-in host in the prefix (as regsvr32 does); an error text, or empty.
+std::wstring RegisterStandInHost();
+
+// Polls the condition every 50 ms until it holds or the time is up; returns whether it held.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = kTimeoutMs);
+
+// A message box of the program.
+struct MessageBoxInfo {
+    HWND hwnd = nullptr;
+    std::wstring caption;
+    std::wstring text;
+    // Whether it shows an icon. Which one can't be told from outside under Wine: the system's icon
+    // handles differ from process to process.
+    bool hasIcon = false;
+    std::vector<std::wstring> buttons;
+};
+
+class Pelmora {
+public:
+    // A new folder under the temporary folder with a copy of `exe`.
+    explicit Pelmora(const std::wstring& exe = BuiltPelmoraExe());
+    // Ends the program if it still runs and removes the folder (kept when PELMORA_E2E_KEEP is set).
+    ~Pelmora();
+    Pelmora(const Pelmora&) = delete;
+    Pelmora& operator=(const Pelmora&) = delete;
+
+    const std::wstring& Folder() const { return folder_; }
+    std::wstring ExePath() const { return folder_ + L"\\Pelmora.exe"; }
+    std::wstring SettingsPath() const { return folder_ + L"\\Pelmora.ini"; }
+    // The settings file through the same private-profile functions as the program.
+    void WriteSetting(const std::wstring& section, const std::wstring& key, const std::wstring& value) const;
+    std::wstring ReadSetting(const std::wstring& section,
+                             const std::wstring& key,
+                             const std::wstring& defaultValue = L"<none>") const;
+    std::vector<std::wstring> FilesInFolder() const;
+
+    // Starts the program in its folder (also again after it has ended: same folder, same files).
+    // An error text, or empty.
+    std::wstring Start();
+    bool Running() const;
+    DWORD ProcessId() const { return pid_; }
+    HANDLE Process() const { return process_; }
+    // The exit code, or nothing when it still runs after the time.
+    std::optional<DWORD> WaitForExit(DWORD timeoutMs = kTimeoutMs);
+    void Terminate();
+
+    // Top-level windows of the program.
+    std::vector<HWND> Windows(bool visibleOnly = true) const;
+    HWND FindWindow(const std::wstring& title,
+                    const wchar_t* className = L"PelmoraForm",
+                    bool visibleOnly = true) const;
+    HWND WaitForWindow(const std::wstring& title,
+                       const wchar_t* className = L"PelmoraForm",
+                       DWORD timeoutMs = kTimeoutMs,
+                       bool visibleOnly = true) const;
+
+    // Message boxes (dialogs of the class #32770) that the program shows.
+    std::vector<MessageBoxInfo> MessageBoxes() const;
+    std::optional<MessageBoxInfo> WaitForMessageBox(DWORD timeoutMs = kTimeoutMs) const;
+    // Presses a button of the box (IDOK, IDYES, ...) and waits until the box is gone.
+    bool AnswerMessageBox(const MessageBoxInfo& box, int button = IDOK, DWORD timeoutMs = kTimeoutMs) const;
+
+    // Texts that live in the program's memory: each part of a status bar, each tab's caption.
+    std::vector<std::wstring> StatusTexts(HWND statusBar) const;
+    std::vector<std::wstring> TabCaptions(HWND tabControl) const;
+
+private:
+    std::wstring folder_;
+    HANDLE process_ = nullptr;
+    DWORD pid_ = 0;
+};
+
+// A child (at any depth) with this control identifier; nullptr if none.
+HWND Child(HWND parent, int id);
+// The index-th child (at any depth, in window order) of a class; nullptr if none.
+HWND ChildOfClass(HWND parent, const wchar_t* className, int index = 0);
+
+std::wstring GetText(HWND hwnd);
+bool SetText(HWND hwnd, const std::wstring& text);
+// A click as the button itself reports it (BM_CLICK, posted: the program may show a box).
+bool Click(HWND button);
+// A menu command (WM_COMMAND from a menu), posted.
+bool PostCommand(HWND window, UINT id);
+bool IsChecked(HWND checkBox);
+// The lines of a list box (LB_GETTEXT).
+std::vector<std::wstring> ListBoxLines(HWND listBox);
+
+// Captures a window as it is on the screen into a 24-bit BMP file; false when it can't.
+bool SaveScreenshot(HWND hwnd, const std::wstring& path);
+
+}  // namespace e2e

@@ -1,0 +1,168 @@
+// The export file on disk under Wine: complete contents replace a file, or nothing changes; the
+// machine's ANSI code page; the program's directory.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "receivables/ExportFile.h"
+#include "ui/Error.h"
+
+namespace {
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        path_ = std::wstring(temp) + L"pelmora-export-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ~ScratchFolder() {
+        for (const std::wstring& name : Names()) {
+            const std::wstring full = path_ + L"\\" + name;
+            SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (!DeleteFileW(full.c_str()))
+                RemoveDirectoryW(full.c_str());
+        }
+        RemoveDirectoryW(path_.c_str());
+    }
+    const std::wstring& Path() const { return path_; }
+    std::wstring File(const wchar_t* name) const { return path_ + L"\\" + name; }
+    std::vector<std::wstring> Names() const {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW((path_ + L"\\*").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            const std::wstring name = data.cFileName;
+            if (name != L"." && name != L"..")
+                names.push_back(name);
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+        return names;
+    }
+
+private:
+    std::wstring path_;
+};
+
+std::string Read(const std::wstring& path) {
+    std::string bytes;
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n)
+        bytes.append(buffer, n);
+    CloseHandle(file);
+    return bytes;
+}
+
+void Write(const std::wstring& path, const std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD n = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+    CloseHandle(file);
+}
+
+TEST(ReplaceFileContents, WritesANewFileAndReplacesAnOldOne) {
+    ScratchFolder folder;
+    const std::wstring target = folder.File(L"0115DF.DAT");
+    const std::string first = "000 11223344 first\r\n";
+    pelmora::ReplaceFileContents(target, first);
+    EXPECT_EQ(Read(target), first);
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"0115DF.DAT"});
+
+    // Longer and then shorter contents: what is there afterwards is exactly the new bytes.
+    const std::string big(3 * 1024 * 1024 + 7, 'x');
+    pelmora::ReplaceFileContents(target, big);
+    EXPECT_EQ(Read(target), big);
+    pelmora::ReplaceFileContents(target, "");
+    EXPECT_EQ(Read(target), "");
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"0115DF.DAT"});
+}
+
+// Whatever fails, the target is as it was, no temporary file is left, and the error names the
+// target.
+TEST(ReplaceFileContents, AFailureLeavesEverythingAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<std::wstring(ScratchFolder&)> arrange;  // returns the target
+        const char* before;                                   // the target's bytes beforehand, or null
+    };
+    const Case cases[] = {
+        {"the folder does not exist", [](ScratchFolder& f) { return f.Path() + L"\\missing\\0115DF.DAT"; }, nullptr},
+        {"a folder stands where the file would",
+         [](ScratchFolder& f) {
+             CreateDirectoryW(f.File(L"0115DF.DAT").c_str(), nullptr);
+             return f.File(L"0115DF.DAT");
+         },
+         nullptr},
+        {"a name too long for the file system",
+         [](ScratchFolder& f) { return f.Path() + L"\\" + std::wstring(300, L'A') + L".DAT"; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::wstring target = c.arrange(folder);
+        const std::vector<std::wstring> namesBefore = folder.Names();
+        try {
+            pelmora::ReplaceFileContents(target, "000 new contents\r\n");
+            ADD_FAILURE() << "no error";
+        } catch (const pelmora::Error& e) {
+            EXPECT_NE(e.Message().find(target), std::wstring::npos) << e.Message();
+            // The system's reason follows the name.
+            EXPECT_GT(e.Message().size(), target.size() + 25) << e.Message();
+        }
+        EXPECT_EQ(folder.Names(), namesBefore);
+    }
+}
+
+// A target that another program holds open without sharing can't be replaced: the error comes
+// at the very last step, after the new contents are complete on the disk, and the old file stays.
+TEST(ReplaceFileContents, ATargetHeldOpenStaysAsItWas) {
+    ScratchFolder folder;
+    const std::wstring target = folder.File(L"0115DF01.DAT");
+    Write(target, "old\r\n");
+    HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::wstring error;
+    try {
+        pelmora::ReplaceFileContents(target, "new contents\r\n");
+    } catch (const pelmora::Error& e) {
+        error = e.Message();
+    }
+    CloseHandle(held);
+    EXPECT_NE(error.find(target), std::wstring::npos) << error;
+    EXPECT_EQ(Read(target), "old\r\n");
+    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"0115DF01.DAT"});
+}
+
+TEST(ExportFile, AnsiCodePageAndProgramDirectory) {
+    // Under the Czech locale the ANSI code page is Windows-1250.
+    ASSERT_EQ(GetACP(), 1250u);
+    EXPECT_EQ(pelmora::ToAnsiCodePage(L"\u017Dlu\u0165ou\u010Dk\u00FD k\u016F\u0148"),
+              "\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2");
+    EXPECT_EQ(pelmora::ToAnsiCodePage(L""), "");
+    EXPECT_EQ(pelmora::ToAnsiCodePage(L"CZK 123"), "CZK 123");
+
+    wchar_t exe[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    const std::wstring path(exe, n);
+    EXPECT_EQ(pelmora::ProgramDirectory(), path.substr(0, path.find_last_of(L'\\')));
+
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t key[8];
+    swprintf(key, 8, L"%02u%02u", static_cast<unsigned>(now.wMonth), static_cast<unsigned>(now.wDay));
+    EXPECT_EQ(pelmora::TodayExportKey(), key);
+}
+
+}  // namespace

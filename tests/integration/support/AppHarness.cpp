@@ -1,0 +1,250 @@
+#include "tests/integration/support/AppHarness.h"
+
+#include <commctrl.h>
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+#include "app/resource.h"
+#include "host/ComUtil.h"
+#include "ui/Application.h"
+#include "ui/IniFile.h"
+
+namespace apptest {
+
+using namespace fakehost;
+
+namespace {
+
+constexpr wchar_t kBusinessProgId[] = L"VeskUcetnictvi.VeskBusinessZavazekPohledavka";
+constexpr wchar_t kBusinessProgIdKey[] = L"Software\\Classes\\VeskUcetnictvi.VeskBusinessZavazekPohledavka";
+// Used only when no host is registered in the prefix: the tests' own class for the ProgID.
+constexpr wchar_t kTestBusinessClsid[] = L"{6D1C2E57-93A4-4F0B-8E21-5B7A0C3D9F10}";
+
+std::string Narrow(const std::wstring& text) {
+    std::string out;
+    for (wchar_t c : text)
+        out += c < 0x80 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = folder + L"\\" + name;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+ComPtr<FakeCompany> MakeCompany(const std::shared_ptr<CallLog>& log,
+                                const std::wstring& id,
+                                const std::wstring& displayName) {
+    auto company = Make<FakeCompany>(log, id, L"Company" + id);
+    company->record = Make<FakeRecord>(log, L"Record" + id);
+    company->record->values = {Value::Text(id), Value::Integer(7), Value::Text(displayName)};
+    return company;
+}
+
+ComPtr<FakeUser> MakeUser(const std::shared_ptr<CallLog>& log,
+                          const std::wstring& name,
+                          const std::wstring& displayName) {
+    auto user = Make<FakeUser>(log, name);
+    user->userRecord = Make<FakeRecord>(log, name + L"Record");
+    user->userRecord->values = {Value::Text(L"login"), Value::Integer(1), Value::Text(displayName)};
+    return user;
+}
+
+std::ostream& operator<<(std::ostream& out, const MenuRow& row) {
+    return out << "{" << Narrow(row.name) << ", " << Narrow(row.caption) << ", " << Narrow(row.hint) << ", "
+               << (row.checked ? "checked" : "unchecked") << "}";
+}
+
+AppTest::AppTest() {
+    static bool commonControls = [] {
+        INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
+                                                  ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
+        InitCommonControlsEx(&icc);
+        pelmora::ui::Application::Instance().SetTitle(L"Pelmora");
+        return true;
+    }();
+    (void)commonControls;
+
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    static int serial = 0;
+    folder_ = std::wstring(temp) + L"pelmora_app_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+              std::to_wstring(++serial);
+    RemoveTree(folder_);
+    CreateDirectoryW(folder_.c_str(), nullptr);
+    iniPath_ = folder_ + L"\\Pelmora.ini";
+
+    profile = Make<FakeProfileInformation>(log);
+    profile->valid = true;
+    profile->serverName = L"VESK1";
+    profile->userName = L"adam";
+    profile->userPassword = L"heslo";
+    profile->connectionType = 0;
+
+    user = MakeUser(log, L"User", L"Adam Nov\u00e1k");
+    user->companyListText = L"A,Alfa,B,Beta";
+    user->companyListCount = 2;
+    user->companies[L"A"] = MakeCompany(log, L"A", L"Alfa s.r.o.");
+    user->companies[L"B"] = MakeCompany(log, L"B", L"Beta a.s.");
+    session = Make<FakeSession>(log);
+    session->loginUser = user;
+    business = Make<FakeBusiness>(log);
+
+    profileRegistration_ = std::make_unique<ClassRegistration>(CLSID_CoVeskProfileInformation,
+                                                               static_cast<IVeskProfileInformation*>(profile.Get()));
+    sessionRegistration_ =
+        std::make_unique<ClassRegistration>(CLSID_CoVeskSession, static_cast<IVeskSession*>(session.Get()));
+    // The receivables list creates the business object by its ProgID: served by the fake under
+    // whatever class the ProgID names (the stand-in host's, when it is registered in the prefix).
+    CLSID businessClass{};
+    if (FAILED(CLSIDFromProgID(kBusinessProgId, &businessClass))) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kBusinessProgIdKey) + L"\\CLSID").c_str(), 0, nullptr, 0,
+                            KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kTestBusinessClsid),
+                           static_cast<DWORD>(sizeof(kTestBusinessClsid)));
+            RegCloseKey(key);
+            progIdWritten_ = true;
+        }
+        CLSIDFromString(kTestBusinessClsid, &businessClass);
+    }
+    businessRegistration_ =
+        std::make_unique<ClassRegistration>(businessClass, static_cast<IVeskBusiness*>(business.Get()));
+
+    w = std::make_unique<TfrmPriklad>();
+    w->SetSettings(std::make_unique<pelmora::ui::IniFile>(iniPath_));
+}
+
+AppTest::~AppTest() {
+    dlg.reset();
+    if (w)
+        w->SetLoginDialog(nullptr);
+    pelmora::ui::Application::Instance().SetMainForm(nullptr);
+    w.reset();
+    // Everything COM before the apartment ends.
+    profileRegistration_.reset();
+    sessionRegistration_.reset();
+    businessRegistration_.reset();
+    profile.Reset();
+    session.Reset();
+    user.Reset();
+    business.Reset();
+    if (progIdWritten_)
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kBusinessProgIdKey);
+    // A quit message left by a test must not end the next one's loops.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    RemoveTree(folder_);
+}
+
+std::wstring AppTest::Server() {
+    return pelmora::ComputerName();
+}
+
+TfrmPripojeni& AppTest::OpenDialog() {
+    dlg = std::make_unique<TfrmPripojeni>(*w);
+    w->SetLoginDialog(dlg.get());
+    return *dlg;
+}
+
+void AppTest::SetFields(const std::wstring& server, const std::wstring& loginName, const std::wstring& password) {
+    dlg->ED_Server.SetText(server);
+    dlg->ED_Login.SetText(loginName);
+    dlg->ED_Password.SetText(password);
+}
+
+void AppTest::ClickOk() {
+    SendMessageW(dlg->Hwnd(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(dlg->BT_Login.Hwnd()));
+}
+
+void AppTest::Command(UINT id) {
+    SendMessageW(w->Hwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+void AppTest::LogIn() {
+    if (!dlg)
+        OpenDialog();
+    SetFields(Server(), L"adam", L"heslo");
+    ClickOk();
+    ASSERT_NE(w->CurrentUser(), nullptr) << "the login did not succeed";
+}
+
+void AppTest::RegisterSession(const ComPtr<FakeSession>& next) {
+    sessionRegistration_.reset();
+    sessionRegistration_ =
+        std::make_unique<ClassRegistration>(CLSID_CoVeskSession, static_cast<IVeskSession*>(next.Get()));
+}
+
+std::vector<MenuRow> AppTest::FirmaRows() const {
+    std::vector<MenuRow> rows;
+    for (pelmora::ui::MenuItem* item : w->dxSI_Company->Items())
+        rows.push_back({item->Name(), item->Caption(), item->Hint(), item->Checked()});
+    return rows;
+}
+
+int AppTest::CloseButtonCount() const {
+    int n = 0;
+    for (pelmora::ui::MenuItem* item : w->dxSI_Company->Items())
+        n += item->Name() == L"dxBB_CloseCompany" ? 1 : 0;
+    return n;
+}
+
+int AppTest::CloseEntriesInMenu() const {
+    HMENU firma = w->dxSI_Company->Handle();
+    int n = 0;
+    for (int i = 0; i < GetMenuItemCount(firma); ++i) {
+        wchar_t text[128] = {};
+        GetMenuStringW(firma, static_cast<UINT>(i), text, 128, MF_BYPOSITION);
+        n += std::wstring(text) == L"Zav\u0159\u00edt firmu" ? 1 : 0;
+    }
+    return n;
+}
+
+bool AppTest::IniExists() const {
+    return GetFileAttributesW(iniPath_.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring AppTest::IniValue(const wchar_t* key, const wchar_t* section) const {
+    return pelmora::ui::IniFile(iniPath_).ReadString(section, key, L"<none>");
+}
+
+bool AppTest::IniHasKey(const wchar_t* key, const wchar_t* section) const {
+    return IniValue(key, section) != L"<none>";
+}
+
+void AppTest::WriteIni(const wchar_t* key, const std::wstring& value, const wchar_t* section) {
+    pelmora::ui::IniFile(iniPath_).WriteString(section, key, value);
+}
+
+std::string AppTest::IniBytes() const {
+    std::ifstream in(iniPath_.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::wstring> AppTest::BoxTexts() const {
+    std::vector<std::wstring> texts;
+    for (const auto& box : boxes_.Calls())
+        texts.push_back(box.text);
+    return texts;
+}
+
+}  // namespace apptest

@@ -1,0 +1,106 @@
+#pragma once
+// The main window and the login dialog in-process, against recording fake host objects that
+// are activated through COM (CoRegisterClassObject), with the settings in a real INI file in a
+// folder of the test's own. The usual host: a valid profile, a session that logs "adam" in, and
+// his two companies A (Alfa) and B (Beta).
+//
+//   class MyTest : public apptest::AppTest {};
+//   TEST_F(MyTest, ...) { OpenDialog(); SetFields(Server(), L"adam", L"heslo"); ClickOk(); ... }
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/uFrmPriklad.h"
+#include "app/uFrmPripojeni.h"
+#include "tests/integration/support/FakeHost.h"
+#include "ui/MessageBox.h"
+
+namespace apptest {
+
+using fakehost::ComPtr;
+
+// A company as the fake host knows it: identifier and the display name in its record.
+ComPtr<fakehost::FakeCompany> MakeCompany(const std::shared_ptr<fakehost::CallLog>& log,
+                                          const std::wstring& id,
+                                          const std::wstring& displayName);
+// A user as Login hands it out: the company list and the display name in its record.
+ComPtr<fakehost::FakeUser> MakeUser(const std::shared_ptr<fakehost::CallLog>& log,
+                                    const std::wstring& name,
+                                    const std::wstring& displayName);
+
+// One item of the "&Firma" menu as the tests compare it.
+struct MenuRow {
+    std::wstring name, caption, hint;
+    bool checked = false;
+    bool operator==(const MenuRow&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const MenuRow& row);
+
+class AppTest : public ::testing::Test {
+protected:
+    AppTest();
+    ~AppTest() override;
+
+    // This computer's name: a server name with which COM activates the fakes in-process.
+    static std::wstring Server();
+
+    // Creates the login dialog (which reads the remembered login and may log in at once).
+    TfrmPripojeni& OpenDialog();
+    void SetFields(const std::wstring& server, const std::wstring& loginName, const std::wstring& password);
+    // "&Ok" as its click reaches the dialog: errors go to the application's error display.
+    void ClickOk();
+    // A menu command as the user chooses it.
+    void Command(UINT id);
+    // Logs in through the dialog with the usual fields; the test fails unless someone is logged in.
+    void LogIn();
+
+    // The session's class now hands out `session` (a new session object for the next login).
+    void RegisterSession(const ComPtr<fakehost::FakeSession>& session);
+    // The class object that creates the profile information (its creation can be made to fail).
+    fakehost::FakeClassFactory& ProfileFactory() { return profileRegistration_->Factory(); }
+
+    std::vector<MenuRow> FirmaRows() const;
+    // Run-time items of "&Firma" named dxBB_CloseCompany, and the entries "Zavřít firmu" in the real menu.
+    int CloseButtonCount() const;
+    int CloseEntriesInMenu() const;
+
+    // The settings file.
+    const std::wstring& IniPath() const { return iniPath_; }
+    bool IniExists() const;
+    std::wstring IniValue(const wchar_t* key, const wchar_t* section = L"Login") const;
+    bool IniHasKey(const wchar_t* key, const wchar_t* section = L"Login") const;
+    void WriteIni(const wchar_t* key, const std::wstring& value, const wchar_t* section = L"Login");
+    // The settings file's bytes (empty when there is none).
+    std::string IniBytes() const;
+    // A folder of the test's own (removed with its files at the end).
+    const std::wstring& Folder() const { return folder_; }
+
+    // The boxes of the program's refusals and of the error display.
+    std::vector<pelmora::ui::MessageBoxCall> Boxes() const { return boxes_.Calls(); }
+    std::vector<std::wstring> BoxTexts() const;
+    void ClearBoxes() { boxes_.Clear(); }
+
+    std::shared_ptr<fakehost::CallLog> log = std::make_shared<fakehost::CallLog>();
+    ComPtr<fakehost::FakeProfileInformation> profile;
+    ComPtr<fakehost::FakeSession> session;
+    ComPtr<fakehost::FakeUser> user;
+    ComPtr<fakehost::FakeBusiness> business;
+    std::unique_ptr<TfrmPriklad> w;
+    std::unique_ptr<TfrmPripojeni> dlg;
+
+private:
+    fakehost::ComApartment apartment_;
+    std::wstring folder_;
+    std::wstring iniPath_;
+    std::unique_ptr<fakehost::ClassRegistration> profileRegistration_;
+    std::unique_ptr<fakehost::ClassRegistration> sessionRegistration_;
+    std::unique_ptr<fakehost::ClassRegistration> businessRegistration_;
+    bool progIdWritten_ = false;
+    pelmora::ui::MessageBoxRecorder boxes_;
+};
+
+}  // namespace apptest

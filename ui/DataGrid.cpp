@@ -1,0 +1,583 @@
+#include "ui/DataGrid.h"
+
+#include <uxtheme.h>
+#include <vsstyle.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <unordered_map>
+
+#include "ui/Error.h"
+
+namespace pelmora::ui {
+
+namespace {
+
+constexpr wchar_t kDataGridClass[] = L"PelmoraDataGrid";
+constexpr wchar_t kGroupByBoxClass[] = L"PelmoraGroupByBox";
+
+// State image indices (1-based, as INDEXTOSTATEIMAGEMASK takes them).
+constexpr UINT kUnticked = 1;
+constexpr UINT kTicked = 2;
+
+// The key colour around a drawn check box: transparent in the image list.
+constexpr COLORREF kMaskColor = RGB(255, 0, 255);
+
+void DrawCheckBox(HDC dc, const RECT& rc, bool checked, HTHEME theme) {
+    if (theme) {
+        const int state = checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL;
+        SIZE size{};
+        RECT box = rc;
+        if (SUCCEEDED(GetThemePartSize(theme, dc, BP_CHECKBOX, state, nullptr, TS_DRAW, &size))) {
+            box.left = rc.left + (rc.right - rc.left - size.cx) / 2;
+            box.top = rc.top + (rc.bottom - rc.top - size.cy) / 2;
+            box.right = box.left + size.cx;
+            box.bottom = box.top + size.cy;
+        }
+        if (SUCCEEDED(DrawThemeBackground(theme, dc, BP_CHECKBOX, state, &box, nullptr)))
+            return;
+    }
+    // The classic box, 13 of 16 pixels, centred.
+    const int side = MulDiv(rc.right - rc.left, 13, 16);
+    RECT box{rc.left + (rc.right - rc.left - side) / 2, rc.top + (rc.bottom - rc.top - side) / 2, 0, 0};
+    box.right = box.left + side;
+    box.bottom = box.top + side;
+    DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | (checked ? DFCS_CHECKED : 0));
+}
+
+}  // namespace
+
+DataGrid::~DataGrid() {
+    Destroy();
+    // LVS_SHAREIMAGELISTS: the list view leaves the state images to us.
+    if (stateImages_)
+        ImageList_Destroy(stateImages_);
+}
+
+void DataGrid::Create(Window& parent, std::vector<GridColumn> columns, Align align) {
+    columns_ = std::move(columns);
+    RegisterWindowClass(kDataGridClass, CS_HREDRAW | CS_VREDRAW, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+    CreateCustom(kDataGridClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT,
+                 RECT{}, &parent);
+    // Docking order: the strip on top, the list below it.
+    groupBox_.Create(*this);
+    list_.Create(*this);
+
+    // The list view's columns are the visible ones, in grid order; hidden columns are never
+    // inserted, so no header, menu or drag can bring them back.
+    for (size_t c = 0; c < columns_.size(); ++c) {
+        const GridColumn& column = columns_[c];
+        if (!column.visible)
+            continue;
+        LVCOLUMNW lvc{};
+        lvc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
+        lvc.fmt = LVCFMT_LEFT;
+        lvc.cx = Px(column.width96 > 0 ? column.width96 : kDefaultColumnWidth96);
+        lvc.pszText = const_cast<wchar_t*>(column.caption.c_str());
+        lvc.iSubItem = static_cast<int>(listColumns_.size());
+        if (ListView_InsertColumn(list_.Hwnd(), static_cast<int>(listColumns_.size()), &lvc) < 0)
+            throw pelmora::Error(L"Unable to add the column " + column.caption + L" to the grid");
+        listColumns_.push_back(static_cast<int>(c));
+    }
+    if (HasTickColumn())
+        BuildStateImages();
+    if (align != Align::None)
+        SetAlign(align);
+}
+
+HWND DataGrid::HeaderHwnd() const {
+    return list_.Hwnd() ? ListView_GetHeader(list_.Hwnd()) : nullptr;
+}
+
+int DataGrid::ListColumnOf(int column) const {
+    auto it = std::find(listColumns_.begin(), listColumns_.end(), column);
+    return it == listColumns_.end() ? -1 : static_cast<int>(it - listColumns_.begin());
+}
+
+int DataGrid::ColumnOfListColumn(int listColumn) const {
+    return listColumn >= 0 && listColumn < static_cast<int>(listColumns_.size())
+               ? listColumns_[static_cast<size_t>(listColumn)]
+               : -1;
+}
+
+void DataGrid::SetSource(GridSource* source) {
+    source_ = source;
+    count_ = source ? source->RecordCount() : 0;
+    if (count_ > static_cast<size_t>(INT_MAX))
+        throw pelmora::Error(L"Too many records for the grid: " + std::to_wstring(count_));
+    order_.clear();
+    ranks_.clear();
+    sortColumn_ = -1;
+    ascending_ = true;
+    ShowSortArrows();
+    // The count is set once; the control asks for what it paints.
+    SetEveryRowState(0, LVIS_SELECTED);
+    if (const int focus = ListView_GetNextItem(list_.Hwnd(), -1, LVNI_FOCUSED); focus >= 0)
+        ListView_SetItemState(list_.Hwnd(), focus, 0, LVIS_FOCUSED);
+    ListView_SetItemCountEx(list_.Hwnd(), static_cast<int>(count_), 0);
+    InvalidateRect(list_.Hwnd(), nullptr, TRUE);
+}
+
+void DataGrid::SetSortLocale(std::wstring localeName) {
+    sortLocale_ = std::move(localeName);
+    ranks_.clear();
+}
+
+size_t DataGrid::RecordAt(int row) const {
+    if (row < 0 || static_cast<size_t>(row) >= count_)
+        throw pelmora::Error(L"Grid row index out of bounds (" + std::to_wstring(row) + L")");
+    return order_.empty() ? static_cast<size_t>(row) : order_[static_cast<size_t>(row)];
+}
+
+int DataGrid::RowOf(size_t record) const {
+    if (record >= count_)
+        return -1;
+    if (order_.empty())
+        return static_cast<int>(record);
+    auto it = std::find(order_.begin(), order_.end(), static_cast<uint32_t>(record));
+    return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
+}
+
+void DataGrid::SetTicked(size_t record, bool ticked) {
+    if (source_->Ticked(record) != ticked)
+        source_->SetTicked(record, ticked);
+}
+
+void DataGrid::ToggleTick(int row) {
+    if (!HasTickColumn() || !source_ || row < 0 || static_cast<size_t>(row) >= count_)
+        return;
+    const size_t record = RecordAt(row);
+    SetTicked(record, !source_->Ticked(record));
+    ListView_RedrawItems(list_.Hwnd(), row, row);
+}
+
+void DataGrid::TickSelection() {
+    if (!HasTickColumn() || !source_ || count_ == 0)
+        return;
+    HWND list = list_.Hwnd();
+    const int focus = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+    const UINT selected = ListView_GetSelectedCount(list);
+    if (selected == 0) {
+        ToggleTick(focus);
+        return;
+    }
+    const int anchor = focus >= 0 && (ListView_GetItemState(list, focus, LVIS_SELECTED) & LVIS_SELECTED)
+                           ? focus
+                           : ListView_GetNextItem(list, -1, LVNI_SELECTED);
+    if (anchor < 0)
+        return;
+    const bool value = !source_->Ticked(RecordAt(anchor));
+    if (selected == count_) {
+        // Everything (Ctrl+A): no need to walk the selection row by row.
+        for (size_t record = 0; record < count_; ++record)
+            SetTicked(record, value);
+    } else {
+        for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
+             row = ListView_GetNextItem(list, row, LVNI_SELECTED))
+            SetTicked(RecordAt(row), value);
+    }
+    InvalidateRect(list, nullptr, FALSE);
+}
+
+void DataGrid::SelectAll() {
+    if (count_)
+        SetEveryRowState(LVIS_SELECTED, LVIS_SELECTED);
+}
+
+// A few selected rows are deselected one by one; a change of every row costs a visit of each.
+void DataGrid::ClearSelection() {
+    HWND list = list_.Hwnd();
+    const UINT selected = ListView_GetSelectedCount(list);
+    if (selected > 64) {
+        SetEveryRowState(0, LVIS_SELECTED);
+        return;
+    }
+    std::vector<int> rows;
+    for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0 && rows.size() < selected;
+         row = ListView_GetNextItem(list, row, LVNI_SELECTED))
+        rows.push_back(row);
+    for (int row : rows)
+        ListView_SetItemState(list, row, 0, LVIS_SELECTED);
+}
+
+// Wine: a state change of every row (LVM_SETITEMSTATE for row -1) visits every row and
+// invalidates each one on its own, over a second for 100,000 rows; without redrawing meanwhile,
+// one repaint does.
+void DataGrid::SetEveryRowState(UINT state, UINT mask) {
+    HWND list = list_.Hwnd();
+    if (state == 0 && mask == LVIS_SELECTED && ListView_GetSelectedCount(list) == 0)
+        return;
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    ListView_SetItemState(list, -1, state, mask);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, FALSE);
+}
+
+void DataGrid::SetGroupByBoxVisible(bool visible) {
+    groupBox_.SetVisible(visible);
+    Realign();
+}
+
+const std::vector<uint32_t>& DataGrid::TextRanks(int column) {
+    if (ranks_.size() != columns_.size())
+        ranks_.resize(columns_.size());
+    std::vector<uint32_t>& ranks = ranks_[static_cast<size_t>(column)];
+    if (!ranks.empty() || count_ == 0)
+        return ranks;
+
+    // Distinct texts first: many columns repeat a few values (currency, dates, customers).
+    std::unordered_map<std::wstring_view, uint32_t> ids;
+    ids.reserve(count_);
+    std::vector<uint32_t> idOf(count_);
+    std::vector<std::wstring_view> distinct;
+    for (size_t r = 0; r < count_; ++r) {
+        const std::wstring_view text = source_->CellText(r, column);
+        auto [it, inserted] = ids.try_emplace(text, static_cast<uint32_t>(distinct.size()));
+        if (inserted)
+            distinct.push_back(text);
+        idOf[r] = it->second;
+    }
+
+    // A sort key per distinct text: comparing keys bytewise orders them as CompareStringEx
+    // does, at a fraction of the cost of comparing the texts in every step of a sort.
+    // The user's locale by its name, looked up once rather than in every call.
+    wchar_t userLocale[LOCALE_NAME_MAX_LENGTH] = {};
+    const wchar_t* locale = sortLocale_.c_str();
+    if (sortLocale_.empty())
+        locale = GetUserDefaultLocaleName(userLocale, LOCALE_NAME_MAX_LENGTH) ? userLocale : LOCALE_NAME_USER_DEFAULT;
+    std::string keys;
+    std::vector<size_t> keyEnds(distinct.size());
+    std::vector<BYTE> buffer(512);
+    for (size_t i = 0; i < distinct.size(); ++i) {
+        const std::wstring_view text = distinct[i];
+        int n = 0;
+        if (!text.empty()) {
+            auto map = [&](BYTE* out, int size) {
+                return LCMapStringEx(locale, LCMAP_SORTKEY | LINGUISTIC_IGNORECASE, text.data(),
+                                     static_cast<int>(text.size()), reinterpret_cast<LPWSTR>(out), size, nullptr,
+                                     nullptr, 0);
+            };
+            n = map(buffer.data(), static_cast<int>(buffer.size()));
+            if (n == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+                buffer.resize(static_cast<size_t>(std::max(map(nullptr, 0), 1)));
+                n = map(buffer.data(), static_cast<int>(buffer.size()));
+            }
+            if (n > 0) {
+                keys.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(n));
+            } else {
+                // The platform can't say: after every text it can, in code unit order.
+                keys.push_back('\xFF');
+                for (wchar_t c : text) {
+                    keys.push_back(static_cast<char>(c >> 8));
+                    keys.push_back(static_cast<char>(c & 0xFF));
+                }
+            }
+        }
+        keyEnds[i] = keys.size();
+    }
+    auto key = [&](uint32_t id) {
+        const size_t begin = id ? keyEnds[id - 1] : 0;
+        return std::string_view(keys.data() + begin, keyEnds[id] - begin);
+    };
+    // The first eight bytes of each key as a number decide most comparisons without touching
+    // the keys themselves.
+    std::vector<uint64_t> prefixes(distinct.size());
+    for (uint32_t id = 0; id < distinct.size(); ++id) {
+        const std::string_view k = key(id);
+        uint64_t prefix = 0;
+        for (size_t i = 0; i < 8; ++i)
+            prefix = (prefix << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
+        prefixes[id] = prefix;
+    }
+    std::vector<uint32_t> byKey(distinct.size());
+    std::iota(byKey.begin(), byKey.end(), 0u);
+    std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) {
+        if (prefixes[a] != prefixes[b])
+            return prefixes[a] < prefixes[b];
+        return key(a) < key(b);
+    });
+    std::vector<uint32_t> rankOf(distinct.size());
+    uint32_t rank = 0;
+    for (size_t i = 0; i < byKey.size(); ++i) {
+        if (i > 0 && key(byKey[i]) != key(byKey[i - 1]))
+            ++rank;
+        rankOf[byKey[i]] = rank;
+    }
+    ranks.resize(count_);
+    for (size_t r = 0; r < count_; ++r)
+        ranks[r] = rankOf[idOf[r]];
+    return ranks;
+}
+
+void DataGrid::Sort(int column, bool ascending) {
+    if (column >= static_cast<int>(columns_.size()))
+        throw pelmora::Error(L"Grid column index out of bounds (" + std::to_wstring(column) + L")");
+    HWND list = list_.Hwnd();
+    // The focused record keeps the focus wherever it lands; a selection of everything stays.
+    const int focusRow = count_ ? ListView_GetNextItem(list, -1, LVNI_FOCUSED) : -1;
+    const bool hasFocus = focusRow >= 0 && static_cast<size_t>(focusRow) < count_;
+    const size_t focusRecord = hasFocus ? RecordAt(focusRow) : 0;
+    const bool allSelected = count_ && ListView_GetSelectedCount(list) == count_;
+
+    sortColumn_ = column;
+    ascending_ = ascending;
+    if (column < 0 || count_ == 0 || !source_) {
+        order_.clear();
+    } else {
+        std::vector<uint32_t> tickRanks;
+        const std::vector<uint32_t>* ranks = nullptr;
+        if (columns_[static_cast<size_t>(column)].tick) {
+            tickRanks.resize(count_);
+            for (size_t r = 0; r < count_; ++r)
+                tickRanks[r] = source_->Ticked(r) ? 1 : 0;
+            ranks = &tickRanks;
+        } else {
+            ranks = &TextRanks(column);
+        }
+        // A counting sort by rank: stable, so equal texts stay in record order either way.
+        const uint32_t top = *std::max_element(ranks->begin(), ranks->end());
+        auto sortKey = [&](size_t r) { return ascending ? (*ranks)[r] : top - (*ranks)[r]; };
+        std::vector<size_t> next(static_cast<size_t>(top) + 2, 0);
+        for (size_t r = 0; r < count_; ++r)
+            ++next[sortKey(r) + 1];
+        std::partial_sum(next.begin(), next.end(), next.begin());
+        order_.assign(count_, 0);
+        for (size_t r = 0; r < count_; ++r)
+            order_[next[sortKey(r)]++] = static_cast<uint32_t>(r);
+    }
+    ShowSortArrows();
+
+    if (!allSelected) {
+        ClearSelection();
+        if (hasFocus) {
+            const int row = RowOf(focusRecord);
+            ListView_SetItemState(list, row, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+            ListView_EnsureVisible(list, row, FALSE);
+        }
+    }
+    InvalidateRect(list, nullptr, FALSE);
+}
+
+void DataGrid::ShowSortArrows() {
+    HWND header = HeaderHwnd();
+    if (!header)
+        return;
+    for (int i = 0; i < static_cast<int>(listColumns_.size()); ++i) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        if (!Header_GetItem(header, i, &item))
+            continue;
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (listColumns_[static_cast<size_t>(i)] == sortColumn_)
+            item.fmt |= ascending_ ? HDF_SORTUP : HDF_SORTDOWN;
+        Header_SetItem(header, i, &item);
+    }
+}
+
+LRESULT DataGrid::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_NOTIFY: {
+            auto* nm = reinterpret_cast<NMHDR*>(lp);
+            if (nm->hwndFrom && nm->hwndFrom == list_.Hwnd())
+                return OnListNotify(*nm);
+            // The list view passes its header's notifications on to us.
+            if (nm->hwndFrom && nm->hwndFrom == HeaderHwnd())
+                return OnHeaderNotify(*nm);
+            break;
+        }
+        case WM_SETFOCUS:
+            list_.Focus();
+            return 0;
+        default:
+            break;
+    }
+    return DefaultHandler(msg, wp, lp);
+}
+
+LRESULT DataGrid::OnListNotify(NMHDR& nm) {
+    switch (nm.code) {
+        case LVN_GETDISPINFOW:
+            OnGetDispInfo(reinterpret_cast<NMLVDISPINFOW&>(nm).item);
+            return 0;
+        case LVN_ODFINDITEMW:
+            // No incremental search: typing finds nothing.
+            return -1;
+        case LVN_COLUMNCLICK: {
+            const int column = ColumnOfListColumn(reinterpret_cast<NMLISTVIEW&>(nm).iSubItem);
+            if (column >= 0)
+                Sort(column, column == sortColumn_ ? !ascending_ : true);
+            return 0;
+        }
+        case NM_CLICK:
+        case NM_DBLCLK:
+            OnClick(reinterpret_cast<NMITEMACTIVATE&>(nm));
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+LRESULT DataGrid::OnHeaderNotify(NMHDR& nm) {
+    auto& header = reinterpret_cast<NMHEADERW&>(nm);
+    switch (nm.code) {
+        case HDN_BEGINDRAG: {
+            // TRUE refuses: only movable columns leave their place.
+            const int column = ColumnOfListColumn(header.iItem);
+            return column >= 0 && columns_[static_cast<size_t>(column)].movable ? FALSE : TRUE;
+        }
+        case HDN_ENDDRAG:
+            // Nothing goes in front of the tick column.
+            if (HasTickColumn() && header.pitem && (header.pitem->mask & HDI_ORDER) && header.pitem->iOrder == 0)
+                return TRUE;
+            return FALSE;
+        default:
+            return 0;
+    }
+}
+
+void DataGrid::OnGetDispInfo(LVITEMW& item) const {
+    if (!source_ || item.iItem < 0 || static_cast<size_t>(item.iItem) >= count_)
+        return;
+    const size_t record = RecordAt(item.iItem);
+    const int column = ColumnOfListColumn(item.iSubItem);
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+        std::wstring_view text;
+        if (column >= 0 && !columns_[static_cast<size_t>(column)].tick)
+            text = source_->CellText(record, column);
+        const size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
+        std::memcpy(item.pszText, text.data(), n * sizeof(wchar_t));
+        item.pszText[n] = L'\0';
+    }
+    if ((item.mask & LVIF_STATE) && item.iSubItem == 0 && HasTickColumn()) {
+        item.state =
+            (item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(source_->Ticked(record) ? kTicked : kUnticked);
+        item.stateMask |= LVIS_STATEIMAGEMASK;
+    }
+}
+
+// A click (or each click of a double click) on a row's tick box turns it over.
+void DataGrid::OnClick(const NMITEMACTIVATE& click) {
+    if (!HasTickColumn())
+        return;
+    LVHITTESTINFO hit{};
+    hit.pt = click.ptAction;
+    if (ListView_SubItemHitTest(list_.Hwnd(), &hit) < 0 || hit.iItem < 0)
+        return;
+    if ((hit.flags & LVHT_ONITEMSTATEICON) && hit.iSubItem == 0)
+        ToggleTick(hit.iItem);
+}
+
+void DataGrid::BuildStateImages() {
+    // Our own state images rather than LVS_EX_CHECKBOXES: with owner data the control keeps no
+    // state, and its own toggling differs between versions; here only our code turns ticks.
+    const int side = Px(16);
+    HIMAGELIST images = ImageList_Create(side, side, ILC_COLOR32 | ILC_MASK, 2, 0);
+    if (!images)
+        throw pelmora::Error(L"Unable to create the grid's tick images");
+    HDC screen = GetDC(list_.Hwnd());
+    HDC dc = CreateCompatibleDC(screen);
+    HTHEME theme = OpenThemeData(list_.Hwnd(), L"BUTTON");
+    for (bool checked : {false, true}) {
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, side, side);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT rc{0, 0, side, side};
+        HBRUSH mask = CreateSolidBrush(kMaskColor);
+        FillRect(dc, &rc, mask);
+        DeleteObject(mask);
+        DrawCheckBox(dc, rc, checked, theme);
+        SelectObject(dc, old);
+        ImageList_AddMasked(images, bitmap, kMaskColor);
+        DeleteObject(bitmap);
+    }
+    if (theme)
+        CloseThemeData(theme);
+    DeleteDC(dc);
+    ReleaseDC(list_.Hwnd(), screen);
+    ListView_SetImageList(list_.Hwnd(), images, LVSIL_STATE);
+    if (stateImages_)
+        ImageList_Destroy(stateImages_);
+    stateImages_ = images;
+}
+
+void DataGrid::OnFontChanged() {
+    if (HasTickColumn() && list_.Hwnd())
+        BuildStateImages();
+}
+
+void DataGrid::OnDpiChanged(UINT oldDpi, UINT newDpi) {
+    Window::OnDpiChanged(oldDpi, newDpi);
+    for (int i = 0; i < static_cast<int>(listColumns_.size()); ++i) {
+        const int width = ListView_GetColumnWidth(list_.Hwnd(), i);
+        ListView_SetColumnWidth(list_.Hwnd(), i, MulDiv(width, static_cast<int>(newDpi), static_cast<int>(oldDpi)));
+    }
+}
+
+void DataGrid::List::Create(DataGrid& owner) {
+    grid = &owner;
+    CreateControl(WC_LISTVIEWW, L"",
+                  WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS,
+                  WS_EX_CLIENTEDGE, owner);
+    ListView_SetExtendedListViewStyle(Hwnd(), LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_HEADERDRAGDROP |
+                                                  LVS_EX_GRIDLINES | LVS_EX_LABELTIP);
+    // Without this mask the control never asks for the state images (the ticks).
+    ListView_SetCallbackMask(Hwnd(), LVIS_STATEIMAGEMASK);
+    Subclass();
+    SetAlign(Align::Client);
+}
+
+// Keys that the list view would otherwise take for itself: Space (it would select the focused
+// row only) and Ctrl+A; their characters would start an incremental search.
+LRESULT DataGrid::List::HandleSubclassed(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_KEYDOWN:
+            if (wp == VK_SPACE) {
+                grid->TickSelection();
+                return 0;
+            }
+            if (wp == 'A' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+                grid->SelectAll();
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            if (wp == L' ' || wp == 1 /* Ctrl+A */)
+                return 0;
+            break;
+        default:
+            break;
+    }
+    return Window::HandleSubclassed(msg, wp, lp);
+}
+
+void DataGrid::GroupByBox::Create(Window& parent) {
+    RegisterWindowClass(kGroupByBoxClass);
+    CreateCustom(kGroupByBoxClass, L"", WS_CHILD | WS_VISIBLE, 0, RECT{}, &parent);
+    SetAlign(Align::Top, kGroupByBoxHeight96);
+}
+
+LRESULT DataGrid::GroupByBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(Hwnd(), &ps);
+            RECT rc = ClientRect();
+            FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNSHADOW));
+            HGDIOBJ old = SelectObject(dc, EffectiveFont() ? EffectiveFont() : GetStockObject(DEFAULT_GUI_FONT));
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, GetSysColor(COLOR_BTNFACE));
+            rc.left += Px(8);
+            DrawTextW(dc, kGroupByBoxText, -1, &rc,
+                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+            SelectObject(dc, old);
+            EndPaint(Hwnd(), &ps);
+            return 0;
+        }
+        default:
+            return DefaultHandler(msg, wp, lp);
+    }
+}
+
+}  // namespace pelmora::ui

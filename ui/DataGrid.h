@@ -1,0 +1,142 @@
+#pragma once
+// A data grid: an owner-data list view over records that its owner keeps (the grid copies no
+// value; it asks for the texts it paints), with a tick box per row in the first column, sorting
+// by a header click in the user's locale, column settings (caption, width, hidden, movable) and
+// the group-by strip above the headers.
+//
+// Rows on screen are records in the order the grid shows them; sorting permutes an index vector
+// and never touches the records, so a record's index stays what its owner gave it.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/Window.h"
+
+namespace pelmora::ui {
+
+struct GridColumn {
+    std::wstring caption;
+    int width96 = 0;       // 0: the grid's default width
+    bool visible = true;   // false: never shown and never offered (the record still has the value)
+    bool movable = false;  // its header may be dragged to another position
+    bool tick = false;     // the tick box column: the first column, and the only one the user changes
+};
+
+// What the grid shows: records addressed by index, cells by column index (the index in the
+// grid's column list, hidden columns included).
+class GridSource {
+public:
+    virtual ~GridSource() = default;
+    virtual size_t RecordCount() const = 0;
+    virtual std::wstring_view CellText(size_t record, int column) const = 0;
+    virtual bool Ticked(size_t record) const = 0;
+    virtual void SetTicked(size_t record, bool ticked) = 0;
+};
+
+class DataGrid : public Window {
+public:
+    static constexpr int kDefaultColumnWidth96 = 80;
+    static constexpr int kGroupByBoxHeight96 = 30;
+    // The component kit's text in the empty group-by strip.
+    static constexpr wchar_t kGroupByBoxText[] = L"Drag a column header here to group by that column";
+
+    DataGrid() = default;
+    ~DataGrid() override;
+
+    void Create(Window& parent, std::vector<GridColumn> columns, Align align = Align::Client);
+
+    // The records to show. The count is taken once, here: a source that changes its count is set
+    // again. Shows the records in their own order.
+    void SetSource(GridSource* source);
+    GridSource* Source() const { return source_; }
+    int RowCount() const { return static_cast<int>(count_); }
+
+    const std::vector<GridColumn>& Columns() const { return columns_; }
+    // The list view's column for a grid column (-1 for a hidden one), and back.
+    int ListColumnOf(int column) const;
+    int ColumnOfListColumn(int listColumn) const;
+
+    // Sorting by a column's text (the tick column: unticked first), compared in the sort locale
+    // and ignoring case; equal texts keep record order. column -1: record order again.
+    void Sort(int column, bool ascending);
+    int SortColumn() const { return sortColumn_; }
+    bool SortAscending() const { return ascending_; }
+    // The locale name for comparing texts; empty: the user's default locale.
+    void SetSortLocale(std::wstring localeName);
+
+    // The record shown in a row, and the row that shows a record.
+    size_t RecordAt(int row) const;
+    int RowOf(size_t record) const;
+
+    // Ticks, as the keyboard and the mouse change them.
+    void ToggleTick(int row);
+    // Space: every selected row gets the opposite of the focused row's tick (one row without a
+    // selection: the focused row toggles).
+    void TickSelection();
+    // Ctrl+A.
+    void SelectAll();
+
+    // The strip above the headers into which headers would be dragged for grouping.
+    void SetGroupByBoxVisible(bool visible);
+    bool GroupByBoxVisible() const { return groupBox_.Visible(); }
+
+    HWND ListHwnd() const { return list_.Hwnd(); }
+    HWND HeaderHwnd() const;
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    void OnFontChanged() override;
+    void OnDpiChanged(UINT oldDpi, UINT newDpi) override;
+
+private:
+    class List : public Window {
+    public:
+        DataGrid* grid = nullptr;
+        void Create(DataGrid& grid);
+
+    protected:
+        LRESULT HandleSubclassed(UINT msg, WPARAM wp, LPARAM lp) override;
+    };
+    class GroupByBox : public Window {
+    public:
+        void Create(Window& parent);
+
+    protected:
+        LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    };
+
+    LRESULT OnListNotify(NMHDR& nm);
+    LRESULT OnHeaderNotify(NMHDR& nm);
+    void OnGetDispInfo(LVITEMW& item) const;
+    void OnClick(const NMITEMACTIVATE& click);
+    bool HasTickColumn() const { return !columns_.empty() && columns_[0].tick; }
+    void SetTicked(size_t record, bool ticked);
+    void SetEveryRowState(UINT state, UINT mask);
+    void ClearSelection();
+    void BuildStateImages();
+    void ShowSortArrows();
+    // Per record, the rank of its text in the column's sorted distinct texts (equal texts share a
+    // rank); computed once per column, as the texts don't change while the source stays.
+    const std::vector<uint32_t>& TextRanks(int column);
+
+    std::vector<GridColumn> columns_;
+    std::vector<int> listColumns_;  // grid column of each list view column
+    GroupByBox groupBox_;
+    List list_;
+    HIMAGELIST stateImages_ = nullptr;
+    GridSource* source_ = nullptr;
+    size_t count_ = 0;
+    std::vector<uint32_t> order_;  // record of each row; empty: record order
+    std::vector<std::vector<uint32_t>> ranks_;
+    int sortColumn_ = -1;
+    bool ascending_ = true;
+    std::wstring sortLocale_;
+};
+
+}  // namespace pelmora::ui

@@ -1,0 +1,101 @@
+#pragma once
+// Standard controls wrapped for our layer: a push button, a static label in a colour of its own,
+// a one-line read-only text edit, a read-only rich text with one character format, and a
+// picture painted by a function. Each is placed by its parent (alignment or SetBounds) and takes
+// its parent's font unless it has its own.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/Window.h"
+
+namespace pelmora::ui {
+
+class PushButton : public Window {
+public:
+    void Create(Window& parent, const std::wstring& caption, UINT id = 0);
+    std::function<void()> onClick;
+
+protected:
+    void OnCommand(int code) override;
+};
+
+// A label drawn by itself (owner-drawn static), so that its text colour is its own while its
+// background is whatever its parent gives static controls.
+class Label : public Window {
+public:
+    void Create(Window& parent, const std::wstring& caption);
+    COLORREF TextColor() const { return textColor_; }
+    void SetTextColor(COLORREF color);
+    // The size of its text in its font: what an auto-sized label takes.
+    SIZE TextSize() const;
+
+protected:
+    bool OnDrawItem(DRAWITEMSTRUCT& dis) override;
+
+private:
+    COLORREF textColor_ = GetSysColor(COLOR_WINDOWTEXT);
+};
+
+// A one-line edit whose text the user can't change (ES_READONLY).
+class ReadOnlyEdit : public Window {
+public:
+    void Create(Window& parent, bool tabStop = true);
+};
+
+struct RichTextFormat {
+    std::wstring face = L"Tahoma";
+    int pointSize = 8;
+    BYTE charset = DEFAULT_CHARSET;
+    COLORREF color = RGB(0, 0, 0);
+    COLORREF background = RGB(255, 255, 255);
+};
+
+// A read-only rich text (the system's rich edit control) without border, in one character
+// format and without word wrap, so that its lines stand as they are given.
+class RichText : public Window {
+public:
+    void Create(Window& parent, const RichTextFormat& format);
+    // The lines, joined by paragraph breaks.
+    void SetLines(const std::vector<std::wstring>& lines);
+    std::vector<std::wstring> Lines() const;
+    const RichTextFormat& Format() const { return format_; }
+
+protected:
+    // WM_SETFONT resets the control's default format: ours is put back after it.
+    void OnFontChanged() override;
+
+private:
+    void ApplyFormat();
+    RichTextFormat format_;
+};
+
+// A window that paints itself with a function (a logo, a drawing).
+class PaintBox : public Window {
+public:
+    using PaintFunction = std::function<void(HDC dc, const RECT& client, const PaintBox& box)>;
+    void Create(Window& parent, PaintFunction paint);
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    PaintFunction paint_;
+};
+
+// The wait cursor while a piece of work runs on the user-interface thread (loading, exporting);
+// the previous cursor comes back when it ends, however it ends.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    HCURSOR previous_;
+};
+
+}  // namespace pelmora::ui
