@@ -4,6 +4,7 @@
 #include <vsstyle.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <numeric>
 #include <unordered_map>
@@ -112,7 +113,7 @@ void DataGrid::SetSource(GridSource* source) {
     ascending_ = true;
     ShowSortArrows();
     // The count is set once; the control asks for what it paints.
-    SetEveryRowState(0, LVIS_SELECTED);
+    ClearSelection();
     if (const int focus = ListView_GetNextItem(list_.Hwnd(), -1, LVNI_FOCUSED); focus >= 0)
         ListView_SetItemState(list_.Hwnd(), focus, 0, LVIS_FOCUSED);
     ListView_SetItemCountEx(list_.Hwnd(), static_cast<int>(count_), 0);

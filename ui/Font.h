@@ -17,7 +17,7 @@ struct FontSpec {
 class Font {
 public:
     Font() = default;
-    Font(const FontSpec& spec, UINT dpi);
+    Font(const FontSpec& font, UINT dpi);
     ~Font() { Reset(); }
     Font(Font&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
     Font& operator=(Font&& other) noexcept {

@@ -279,8 +279,8 @@ void MenuBar::Append(HMENU menu,
     entries_.push_back(std::move(entry));
 }
 
-void MenuBar::SetFont(const FontSpec& spec) {
-    fontSpec_ = spec;
+void MenuBar::SetFont(const FontSpec& font) {
+    fontSpec_ = font;
     font_.Reset();
     Changed();
 }

@@ -134,7 +134,7 @@ public:
     // Puts the bar on a window (SetMenu); the window then routes its messages here.
     void Attach(HWND hwnd);
     // The face the items are drawn in (they are owner-drawn), for the window's DPI.
-    void SetFont(const FontSpec& spec);
+    void SetFont(const FontSpec& font);
     void SetDpi(UINT dpi);
     HMENU Handle() const { return bar_; }
     HACCEL Accelerators();

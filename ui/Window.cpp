@@ -403,8 +403,8 @@ UINT Window::Dpi() const {
     return dpi ? dpi : 96;
 }
 
-void Window::SetFont(const FontSpec& spec) {
-    fontSpec_ = spec;
+void Window::SetFont(const FontSpec& font) {
+    fontSpec_ = font;
 }
 
 HFONT Window::EffectiveFont() const {

@@ -91,7 +91,7 @@ public:
     int Px(int units96) const { return MulDiv(units96, static_cast<int>(Dpi()), 96); }
 
     // Own font (otherwise the parent's); applied by ApplyFonts.
-    void SetFont(const FontSpec& spec);
+    void SetFont(const FontSpec& font);
     HFONT EffectiveFont() const;
     // Builds the fonts of this window and its children for the current DPI and hands them out;
     // old fonts are deleted only after every window has the new one.
