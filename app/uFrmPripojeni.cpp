@@ -7,7 +7,6 @@
 #include "ui/SettingsStore.h"
 
 using namespace pelmora::ui;
-using pelmora::app::DesignRect;
 
 namespace {
 const std::wstring kSection = L"Login";
@@ -47,27 +46,35 @@ TfrmPripojeni::~TfrmPripojeni() {
 
 // Created in tab order: the three fields, "&Ok", "&Storno", then the check box.
 void TfrmPripojeni::BuildControls() {
-    cxLabel1.Create(*this, IDC_LB_SERVER, L"Název serveru:", DesignRect{8, 8, 268, 16});
+    cxLabel1.Create(*this, L"Název serveru:", IDC_LB_SERVER, LabelPaint::System);
+    layout_.Place(cxLabel1, DesignRect{8, 8, 268, 16});
     cxLabel1.SetName(L"cxLabel1");
-    ED_Server.Create(*this, IDC_ED_SERVER, DesignRect{8, 25, 268, 21});
+    ED_Server.Create(*this, IDC_ED_SERVER);
+    layout_.Place(ED_Server, DesignRect{8, 25, 268, 21});
     ED_Server.SetName(L"ED_Server");
-    LB_Name.Create(*this, IDC_LB_NAME, L"Jméno", DesignRect{8, 52, 268, 16});
+    LB_Name.Create(*this, L"Jméno", IDC_LB_NAME, LabelPaint::System);
+    layout_.Place(LB_Name, DesignRect{8, 52, 268, 16});
     LB_Name.SetName(L"LB_Name");
-    ED_Login.Create(*this, IDC_ED_LOGIN, DesignRect{8, 75, 268, 21});
+    ED_Login.Create(*this, IDC_ED_LOGIN);
+    layout_.Place(ED_Login, DesignRect{8, 75, 268, 21});
     ED_Login.SetName(L"ED_Login");
-    LB_Password.Create(*this, IDC_LB_PASSWORD, L"Heslo: ", DesignRect{8, 102, 268, 16});
+    LB_Password.Create(*this, L"Heslo: ", IDC_LB_PASSWORD, LabelPaint::System);
+    layout_.Place(LB_Password, DesignRect{8, 102, 268, 16});
     LB_Password.SetName(L"LB_Password");
     // Shown as plain text: the field does not mask the password.
-    ED_Password.Create(*this, IDC_ED_PASSWORD, DesignRect{8, 125, 268, 21});
+    ED_Password.Create(*this, IDC_ED_PASSWORD);
+    layout_.Place(ED_Password, DesignRect{8, 125, 268, 21});
     ED_Password.SetName(L"ED_Password");
-    BT_Login.Create(*this, IDOK, L"&Ok", DesignRect{90, 183, 90, 21}, true);
+    BT_Login.Create(*this, L"&Ok", IDOK, true);
+    layout_.Place(BT_Login, DesignRect{90, 183, 90, 21});
     BT_Login.SetName(L"BT_Login");
     BT_Login.onClick = [this] { BT_LoginClick(); };
-    BT_Logout.Create(*this, IDCANCEL, L"&Storno", DesignRect{186, 183, 90, 21}, false);
+    BT_Logout.Create(*this, L"&Storno", IDCANCEL);
+    layout_.Place(BT_Logout, DesignRect{186, 183, 90, 21});
     BT_Logout.SetName(L"BT_Logout");
     BT_Logout.onClick = [this] { BT_LogoutClick(); };
-    CB_RememberLastLogin.Create(*this, IDC_CB_REMEMBER_LAST_LOGIN, L"Pamatovat poslední přihlášení",
-                                DesignRect{8, 152, 186, 21});
+    CB_RememberLastLogin.Create(*this, L"Pamatovat poslední přihlášení", IDC_CB_REMEMBER_LAST_LOGIN);
+    layout_.Place(CB_RememberLastLogin, DesignRect{8, 152, 186, 21});
     CB_RememberLastLogin.SetName(L"CB_RememberLastLogin");
     // Checked at design time; LoadLastLogin sets it from the settings file.
     CB_RememberLastLogin.SetChecked(true);
@@ -78,10 +85,7 @@ void TfrmPripojeni::BuildControls() {
 
 void TfrmPripojeni::OnSize() {
     // The design rectangles for the current DPI (a move to a monitor of another DPI resizes).
-    for (pelmora::app::DialogControl* c : std::initializer_list<pelmora::app::DialogControl*>{
-             &cxLabel1, &ED_Server, &LB_Name, &ED_Login, &LB_Password, &ED_Password, &BT_Login, &BT_Logout,
-             &CB_RememberLastLogin})
-        c->Place();
+    layout_.Apply();
     Form::OnSize();
 }
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "app/DialogControls.h"
 #include "ui/Form.h"
+#include "ui/StdControls.h"
 
 class TfrmPriklad;
 
@@ -31,15 +31,15 @@ public:
     static std::wstring GetLocalComputerName();
 
     // Components, top to bottom.
-    pelmora::app::Label cxLabel1;
-    pelmora::app::TextEdit ED_Server;
-    pelmora::app::Label LB_Name;
-    pelmora::app::TextEdit ED_Login;
-    pelmora::app::Label LB_Password;
-    pelmora::app::TextEdit ED_Password;
-    pelmora::app::PushButton BT_Login;
-    pelmora::app::PushButton BT_Logout;
-    pelmora::app::CheckBox CB_RememberLastLogin;
+    pelmora::ui::Label cxLabel1;
+    pelmora::ui::TextEdit ED_Server;
+    pelmora::ui::Label LB_Name;
+    pelmora::ui::TextEdit ED_Login;
+    pelmora::ui::Label LB_Password;
+    pelmora::ui::TextEdit ED_Password;
+    pelmora::ui::PushButton BT_Login;
+    pelmora::ui::PushButton BT_Logout;
+    pelmora::ui::CheckBox CB_RememberLastLogin;
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -49,6 +49,7 @@ private:
     void BuildControls();
 
     TfrmPriklad& mainWindow_;
+    pelmora::ui::DesignLayout layout_;
     COLORREF color_;
     HBRUSH brush_ = nullptr;
     HWND lastFocus_ = nullptr;

@@ -116,17 +116,12 @@ void PaintLogo(HDC dc, const RECT& client, const PaintBox& box) {
 }  // namespace
 
 void TDesignPanel::Place(Window& child, int left96, int top96, int width96, int height96) {
-    placements_.push_back({&child, RECT{left96, top96, left96 + width96, top96 + height96}});
-    OnSize();
+    layout_.Place(child, DesignRect{left96, top96, width96, height96});
 }
 
 void TDesignPanel::OnSize() {
     Panel::OnSize();
-    for (const Placement& p : placements_) {
-        if (!p.child->Hwnd())
-            continue;
-        p.child->SetBounds(RECT{Px(p.design.left), Px(p.design.top), Px(p.design.right), Px(p.design.bottom)});
-    }
+    layout_.Apply();
 }
 
 const std::vector<std::wstring>& TFrmSeznamPohledavek::InstructionLines() {

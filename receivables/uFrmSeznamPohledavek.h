@@ -31,11 +31,7 @@ protected:
     void OnSize() override;
 
 private:
-    struct Placement {
-        pelmora::ui::Window* child;
-        RECT design;
-    };
-    std::vector<Placement> placements_;
+    pelmora::ui::DesignLayout layout_;
 };
 
 class TFrmSeznamPohledavek : public pelmora::ui::Frame {

@@ -22,17 +22,40 @@ void EnsureRichEditClass() {
 
 }  // namespace
 
-void PushButton::Create(Window& parent, const std::wstring& caption, UINT id) {
-    CreateControl(L"BUTTON", caption, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, parent, id);
+void DesignLayout::Place(Window& control, DesignRect design) {
+    placements_.push_back({&control, design});
+    PlaceOne(placements_.back());
+}
+
+void DesignLayout::Apply() const {
+    for (const Placement& p : placements_)
+        PlaceOne(p);
+}
+
+void DesignLayout::PlaceOne(const Placement& p) {
+    if (!p.control->Hwnd())
+        return;
+    const Window& c = *p.control;
+    const DesignRect& d = p.design;
+    p.control->SetBounds(RECT{c.Px(d.left), c.Px(d.top), c.Px(d.left + d.width), c.Px(d.top + d.height)});
+}
+
+void PushButton::Create(Window& parent, const std::wstring& caption, UINT id, bool isDefault) {
+    CreateControl(L"BUTTON", caption, WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
+                  parent, id);
 }
 
 void PushButton::OnCommand(int code) {
-    if (code == BN_CLICKED && onClick)
-        onClick();
+    if (code == BN_CLICKED && onClick) {
+        // A copy: the handler may replace itself.
+        std::function<void()> handler = onClick;
+        handler();
+    }
 }
 
-void Label::Create(Window& parent, const std::wstring& caption) {
-    CreateControl(L"STATIC", caption, WS_VISIBLE | SS_OWNERDRAW | SS_NOPREFIX, 0, parent);
+void Label::Create(Window& parent, const std::wstring& caption, UINT id, LabelPaint paint) {
+    const DWORD type = paint == LabelPaint::Own ? SS_OWNERDRAW : SS_LEFT;
+    CreateControl(L"STATIC", caption, WS_VISIBLE | type | SS_NOPREFIX, 0, parent, id);
 }
 
 void Label::SetTextColor(COLORREF color) {
@@ -68,6 +91,22 @@ bool Label::OnDrawItem(DRAWITEMSTRUCT& dis) {
     DrawTextW(dis.hDC, text.c_str(), static_cast<int>(text.size()), &rc, DT_LEFT | DT_NOPREFIX);
     SelectObject(dis.hDC, old);
     return true;
+}
+
+void TextEdit::Create(Window& parent, UINT id) {
+    CreateControl(L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE, parent, id);
+}
+
+void CheckBox::Create(Window& parent, const std::wstring& caption, UINT id) {
+    CreateControl(L"BUTTON", caption, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, parent, id);
+}
+
+bool CheckBox::Checked() const {
+    return SendMessageW(Hwnd(), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void CheckBox::SetChecked(bool checked) {
+    SendMessageW(Hwnd(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void ReadOnlyEdit::Create(Window& parent, bool tabStop) {

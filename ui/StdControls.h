@@ -1,8 +1,8 @@
 #pragma once
-// Standard controls wrapped for our layer: a push button, a static label in a colour of its own,
-// a one-line read-only text edit, a read-only rich text with one character format, and a
-// picture painted by a function. Each is placed by its parent (alignment or SetBounds) and takes
-// its parent's font unless it has its own.
+// Standard controls wrapped for our layer: a push button, a static label, a one-line text edit
+// (editable or read-only), a check box, a read-only rich text with one character format, and a
+// picture painted by a function. Each is placed by its parent (alignment, SetBounds or a
+// DesignLayout) and takes its parent's font unless it has its own.
 #include <windows.h>
 
 #include <functional>
@@ -13,21 +13,48 @@
 
 namespace pelmora::ui {
 
+// A design rectangle: left, top, width and height at 96 dpi.
+struct DesignRect {
+    int left = 0, top = 0, width = 0, height = 0;
+};
+
+// Controls that stand where the design puts them, placed again for the current DPI by Apply
+// (from the parent's OnSize: a move to a monitor of another DPI resizes the window).
+class DesignLayout {
+public:
+    // Remembers the control's design rectangle and places it there at once.
+    void Place(Window& control, DesignRect design);
+    void Apply() const;
+
+private:
+    struct Placement {
+        Window* control;
+        DesignRect design;
+    };
+    static void PlaceOne(const Placement& p);
+    std::vector<Placement> placements_;
+};
+
 class PushButton : public Window {
 public:
-    void Create(Window& parent, const std::wstring& caption, UINT id = 0);
+    // isDefault: the button that Enter presses (drawn with the default frame).
+    void Create(Window& parent, const std::wstring& caption, UINT id = 0, bool isDefault = false);
     std::function<void()> onClick;
 
 protected:
     void OnCommand(int code) override;
 };
 
-// A label drawn by itself (owner-drawn static), so that its text colour is its own while its
-// background is whatever its parent gives static controls.
+// How a label's text is drawn: by the system, in the colours its parent gives static controls,
+// or by the label itself (owner-drawn), so that its text colour is its own while its background
+// is whatever its parent gives static controls.
+enum class LabelPaint { System, Own };
+
 class Label : public Window {
 public:
-    void Create(Window& parent, const std::wstring& caption);
+    void Create(Window& parent, const std::wstring& caption, UINT id = 0, LabelPaint paint = LabelPaint::Own);
     COLORREF TextColor() const { return textColor_; }
+    // Shown by a label that paints itself (LabelPaint::Own).
     void SetTextColor(COLORREF color);
     // The size of its text in its font: what an auto-sized label takes.
     SIZE TextSize() const;
@@ -39,10 +66,23 @@ private:
     COLORREF textColor_ = GetSysColor(COLOR_WINDOWTEXT);
 };
 
+// A one-line edit for the user's text.
+class TextEdit : public Window {
+public:
+    void Create(Window& parent, UINT id = 0);
+};
+
 // A one-line edit whose text the user can't change (ES_READONLY).
 class ReadOnlyEdit : public Window {
 public:
     void Create(Window& parent, bool tabStop = true);
+};
+
+class CheckBox : public Window {
+public:
+    void Create(Window& parent, const std::wstring& caption, UINT id = 0);
+    bool Checked() const;
+    void SetChecked(bool checked);
 };
 
 struct RichTextFormat {
