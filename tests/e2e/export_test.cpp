@@ -19,12 +19,6 @@ namespace {
 
 using Lines = std::vector<std::wstring>;
 
-std::wstring ComputerName() {
-    wchar_t name[256];
-    DWORD size = 256;
-    return GetComputerNameW(name, &size) ? std::wstring(name, size) : std::wstring();
-}
-
 std::string ReadBytes(const std::wstring& path) {
     std::string bytes;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -44,25 +38,6 @@ std::wstring TodaysKey() {
     wchar_t key[8];
     swprintf(key, 8, L"%02u%02u", static_cast<unsigned>(now.wMonth), static_cast<unsigned>(now.wDay));
     return key;
-}
-
-HWND ButtonWithText(HWND parent, const std::wstring& text) {
-    for (int i = 0;; ++i) {
-        HWND button = e2e::ChildOfClass(parent, L"Button", i);
-        if (!button || e2e::GetText(button) == text)
-            return button;
-    }
-}
-
-// Keys as the program's message loop receives them from the keyboard.
-void Key(HWND hwnd, UINT key) {
-    PostMessageW(hwnd, WM_KEYDOWN, key, 1);
-    PostMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
-}
-
-bool TickShown(HWND list, int row) {
-    const LRESULT state = SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);
-    return (state >> 12) == 2;
 }
 
 // Company "GAMA 3": own IČO 04511247, name "Gama, v.o.s.", no bank connection of its own. Its
@@ -95,34 +70,23 @@ protected:
 TEST_F(ExportEndToEnd, TickByKeyboardExportAndCheckTheBytes) {
     e2e::Pelmora app;
     // The remembered login and company: the program logs in and opens "GAMA 3" by itself.
-    app.WriteSetting(L"Login", L"RememberLastLogin", L"1");
-    app.WriteSetting(L"Login", L"Server", ComputerName());
-    app.WriteSetting(L"Login", L"LoginName", L"demo");
-    app.WriteSetting(L"Login", L"Password", L"demo");
-    app.WriteSetting(L"Login", L"LastCompanyRemember", L"1");
-    app.WriteSetting(L"Login", L"LastCompanyName", L"GAMA 3");
-    ASSERT_EQ(app.Start(), L"");
-    HWND main = app.WaitForWindow(L"Pelmora");
-    ASSERT_NE(main, nullptr);
-
-    HWND list = nullptr;
-    ASSERT_TRUE(e2e::WaitUntil([&] {
-        list = e2e::ChildOfClass(main, L"SysListView32");
-        return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 4;
-    })) << "the list of GAMA 3 did not come";
+    const e2e::OpenedCompany gama = e2e::StartWithRememberedCompany(app, L"GAMA 3", 4);
+    ASSERT_NE(gama.list, nullptr);
+    HWND main = gama.main;
+    HWND list = gama.list;
 
     // The first row and the third, by keyboard: Home, Space, Down, Down, Space.
-    Key(list, VK_HOME);
-    Key(list, VK_SPACE);
-    Key(list, VK_DOWN);
-    Key(list, VK_DOWN);
-    Key(list, VK_SPACE);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return TickShown(list, 0) && TickShown(list, 2); }, 10000));
-    EXPECT_FALSE(TickShown(list, 1));
-    EXPECT_FALSE(TickShown(list, 3));
+    e2e::PostKey(list, VK_HOME);
+    e2e::PostKey(list, VK_SPACE);
+    e2e::PostKey(list, VK_DOWN);
+    e2e::PostKey(list, VK_DOWN);
+    e2e::PostKey(list, VK_SPACE);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::TickShown(list, 0) && e2e::TickShown(list, 2); }, 10000));
+    EXPECT_FALSE(e2e::TickShown(list, 1));
+    EXPECT_FALSE(e2e::TickShown(list, 3));
     Screenshot(main, L"export-ticked");
 
-    HWND button = ButtonWithText(main, L"Exportovat");
+    HWND button = e2e::ButtonWithText(main, L"Exportovat");
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(e2e::Click(button));
     const auto box = app.WaitForMessageBox();

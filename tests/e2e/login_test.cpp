@@ -26,12 +26,6 @@ constexpr UINT kAlfa = IDM_COMPANY_FIRST + 0;
 constexpr UINT kGama = IDM_COMPANY_FIRST + 2;
 constexpr UINT kArchiv = IDM_COMPANY_FIRST + 4;
 
-std::wstring ComputerName() {
-    wchar_t name[256];
-    DWORD size = 256;
-    return GetComputerNameW(name, &size) ? std::wstring(name, size) : std::wstring();
-}
-
 bool Contains(const Lines& lines, const std::wstring& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -68,7 +62,7 @@ protected:
     static void LogIn(e2e::Pelmora& app, HWND main, bool remember) {
         HWND dialog = app.WaitForWindow(kLoginTitle);
         ASSERT_NE(dialog, nullptr) << "no login dialog";
-        EXPECT_EQ(e2e::GetText(e2e::Child(dialog, IDC_ED_SERVER)), ComputerName());
+        EXPECT_EQ(e2e::GetText(e2e::Child(dialog, IDC_ED_SERVER)), e2e::ComputerName());
         EXPECT_EQ(e2e::GetText(e2e::Child(dialog, IDC_ED_LOGIN)), L"");
         HWND check = e2e::Child(dialog, IDC_CB_REMEMBER_LAST_LOGIN);
         EXPECT_FALSE(e2e::IsChecked(check));
@@ -83,7 +77,7 @@ protected:
         const Lines status = WaitForStatus(app, main, 4, [](const Lines& t) { return t[1] == kUser; });
         ASSERT_EQ(status.size(), 4u) << "not logged in";
         // Server (as typed), user, clock, hint.
-        EXPECT_EQ(status[0], ComputerName());
+        EXPECT_EQ(status[0], e2e::ComputerName());
         EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(dialog); }, 10000));
     }
 };
@@ -157,7 +151,7 @@ TEST_F(LoginEndToEnd, RememberedLoginAndCompanyComeBack) {
     ASSERT_TRUE(e2e::PostCommand(main, IDM_CLOSE));
     ASSERT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(app.ReadSetting(L"Login", L"RememberLastLogin"), L"1");
-    EXPECT_EQ(app.ReadSetting(L"Login", L"Server"), ComputerName());
+    EXPECT_EQ(app.ReadSetting(L"Login", L"Server"), e2e::ComputerName());
     EXPECT_EQ(app.ReadSetting(L"Login", L"LoginName"), L"demo");
     EXPECT_EQ(app.ReadSetting(L"Login", L"Password"), L"demo");
     EXPECT_EQ(app.ReadSetting(L"Login", L"LastCompanyRemember"), L"1");
@@ -169,7 +163,7 @@ TEST_F(LoginEndToEnd, RememberedLoginAndCompanyComeBack) {
     ASSERT_NE(main, nullptr);
     status = WaitForStatus(app, main, 5);
     ASSERT_EQ(status.size(), 5u) << "the remembered login and company did not come back";
-    EXPECT_EQ(status[0], ComputerName());
+    EXPECT_EQ(status[0], e2e::ComputerName());
     EXPECT_EQ(status[1], kUser);
     EXPECT_EQ(status[2], L"Gama, v.o.s.");
     EXPECT_TRUE(e2e::WaitUntil([&] { return app.TabCaptions(e2e::Child(main, IDC_PG_FORMTOP)) == Lines{kListCaption}; },

@@ -22,30 +22,6 @@ using namespace pelmora::testing;
 
 namespace {
 
-std::wstring ComputerName() {
-    wchar_t name[256];
-    DWORD size = 256;
-    return GetComputerNameW(name, &size) ? std::wstring(name, size) : std::wstring();
-}
-
-HWND ButtonWithText(HWND parent, const std::wstring& text) {
-    for (int i = 0;; ++i) {
-        HWND button = e2e::ChildOfClass(parent, L"Button", i);
-        if (!button || e2e::GetText(button) == text)
-            return button;
-    }
-}
-
-void Key(HWND hwnd, UINT key) {
-    PostMessageW(hwnd, WM_KEYDOWN, key, 1);
-    PostMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
-}
-
-bool TickShown(HWND list, int row) {
-    const LRESULT state = SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);
-    return (state >> 12) == 2;
-}
-
 void Screenshot(HWND hwnd, const wchar_t* name) {
     wchar_t folder[MAX_PATH];
     if (GetEnvironmentVariableW(L"PELMORA_E2E_SCREENSHOTS", folder, MAX_PATH))
@@ -73,29 +49,19 @@ protected:
 
 TEST_F(OverviewEndToEnd, ExportShowsTheOverviewAndTiskPrintsIt) {
     e2e::Pelmora app;
-    app.WriteSetting(L"Login", L"RememberLastLogin", L"1");
-    app.WriteSetting(L"Login", L"Server", ComputerName());
-    app.WriteSetting(L"Login", L"LoginName", L"demo");
-    app.WriteSetting(L"Login", L"Password", L"demo");
-    app.WriteSetting(L"Login", L"LastCompanyRemember", L"1");
-    app.WriteSetting(L"Login", L"LastCompanyName", L"GAMA 3");
-    ASSERT_EQ(app.Start(), L"");
-    HWND main = app.WaitForWindow(L"Pelmora");
-    ASSERT_NE(main, nullptr);
-    HWND list = nullptr;
-    ASSERT_TRUE(e2e::WaitUntil([&] {
-        list = e2e::ChildOfClass(main, L"SysListView32");
-        return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 4;
-    })) << "the list of GAMA 3 did not come";
+    const e2e::OpenedCompany gama = e2e::StartWithRememberedCompany(app, L"GAMA 3", 4);
+    ASSERT_NE(gama.list, nullptr);
+    HWND main = gama.main;
+    HWND list = gama.list;
 
     // 2024/017 (CZK 18876) and 2024/019 (CZK 1573).
-    Key(list, VK_HOME);
-    Key(list, VK_SPACE);
-    Key(list, VK_DOWN);
-    Key(list, VK_DOWN);
-    Key(list, VK_SPACE);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return TickShown(list, 0) && TickShown(list, 2); }, 10000));
-    HWND exportButton = ButtonWithText(main, L"Exportovat");
+    e2e::PostKey(list, VK_HOME);
+    e2e::PostKey(list, VK_SPACE);
+    e2e::PostKey(list, VK_DOWN);
+    e2e::PostKey(list, VK_DOWN);
+    e2e::PostKey(list, VK_SPACE);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::TickShown(list, 0) && e2e::TickShown(list, 2); }, 10000));
+    HWND exportButton = e2e::ButtonWithText(main, L"Exportovat");
     ASSERT_NE(exportButton, nullptr);
     ASSERT_TRUE(e2e::Click(exportButton));
     const auto box = app.WaitForMessageBox();
@@ -111,8 +77,8 @@ TEST_F(OverviewEndToEnd, ExportShowsTheOverviewAndTiskPrintsIt) {
     EXPECT_EQ(GetWindow(overview, GW_OWNER), main);
     EXPECT_TRUE(GetWindowLongPtrW(overview, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_FALSE(IsWindowEnabled(main));
-    HWND tisk = ButtonWithText(overview, L"Tisk");
-    HWND zavrit = ButtonWithText(overview, L"Zav\u0159\u00EDt");
+    HWND tisk = e2e::ButtonWithText(overview, L"Tisk");
+    HWND zavrit = e2e::ButtonWithText(overview, L"Zav\u0159\u00EDt");
     ASSERT_NE(tisk, nullptr);
     ASSERT_NE(zavrit, nullptr);
     Screenshot(overview, L"overview");

@@ -1,5 +1,7 @@
 #include "tests/e2e/support/Driver.h"
 
+#include <gtest/gtest.h>
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -502,6 +504,60 @@ bool SaveScreenshot(HWND hwnd, const std::wstring& path) {
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
     return ok;
+}
+
+std::wstring ComputerName() {
+    wchar_t name[256];
+    DWORD size = 256;
+    return GetComputerNameW(name, &size) ? std::wstring(name, size) : std::wstring();
+}
+
+HWND ButtonWithText(HWND parent, const std::wstring& text) {
+    for (int i = 0;; ++i) {
+        HWND button = ChildOfClass(parent, L"Button", i);
+        if (!button || GetText(button) == text)
+            return button;
+    }
+}
+
+void PostKey(HWND hwnd, UINT key) {
+    PostMessageW(hwnd, WM_KEYDOWN, key, 1);
+    PostMessageW(hwnd, WM_KEYUP, key, 0xC0000001);
+}
+
+bool TickShown(HWND list, int row) {
+    const LRESULT state = SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK);
+    return (state >> 12) == 2;
+}
+
+OpenedCompany StartWithRememberedCompany(Pelmora& app, const std::wstring& company, int rowCount) {
+    app.WriteSetting(L"Login", L"RememberLastLogin", L"1");
+    app.WriteSetting(L"Login", L"Server", ComputerName());
+    app.WriteSetting(L"Login", L"LoginName", L"demo");
+    app.WriteSetting(L"Login", L"Password", L"demo");
+    app.WriteSetting(L"Login", L"LastCompanyRemember", L"1");
+    app.WriteSetting(L"Login", L"LastCompanyName", company);
+    OpenedCompany opened;
+    const std::wstring error = app.Start();
+    if (!error.empty()) {
+        ADD_FAILURE() << "Pelmora did not start: " << testing::PrintToString(error);
+        return opened;
+    }
+    opened.main = app.WaitForWindow(L"Pelmora");
+    if (!opened.main) {
+        ADD_FAILURE() << "no main window";
+        return opened;
+    }
+    HWND list = nullptr;
+    if (!WaitUntil([&] {
+            list = ChildOfClass(opened.main, L"SysListView32");
+            return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == rowCount;
+        })) {
+        ADD_FAILURE() << "the list of " << testing::PrintToString(company) << " did not come";
+        return opened;
+    }
+    opened.list = list;
+    return opened;
 }
 
 }  // namespace e2e

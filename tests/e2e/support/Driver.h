@@ -126,4 +126,21 @@ std::vector<std::wstring> ListBoxLines(HWND listBox);
 // Captures a window as it is on the screen into a 24-bit BMP file; false when it can't.
 bool SaveScreenshot(HWND hwnd, const std::wstring& path);
 
+// This computer's name, as the login dialog fills its server field with it.
+std::wstring ComputerName();
+// The first button (at any depth) with this caption; nullptr if none.
+HWND ButtonWithText(HWND parent, const std::wstring& text);
+// A key pressed and released, posted as the program's message loop receives it from the keyboard.
+void PostKey(HWND hwnd, UINT key);
+// Whether row's tick box in the receivables list is shown ticked.
+bool TickShown(HWND list, int row);
+// Starts the program with the demo user's login and the company remembered, so that it logs in
+// and opens the company by itself, and waits for the company's list of rowCount receivables.
+// Returns the main window and the list, or nullptrs (with a failure recorded) when they don't come.
+struct OpenedCompany {
+    HWND main = nullptr;
+    HWND list = nullptr;
+};
+OpenedCompany StartWithRememberedCompany(Pelmora& app, const std::wstring& company, int rowCount);
+
 }  // namespace e2e
