@@ -6,6 +6,7 @@
 
 #include "ui/Application.h"
 #include "ui/Form.h"
+#include "ui/StdControls.h"
 
 namespace pelmora {
 
@@ -102,28 +103,6 @@ private:
     bool open_ = false;
 };
 
-// Standard controls for the progress window.
-class StaticText : public ui::Window {
-public:
-    ~StaticText() override { Destroy(); }
-    void Create(ui::Window& parent) { CreateControl(L"STATIC", L"", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent); }
-};
-
-class PushButton : public ui::Window {
-public:
-    ~PushButton() override { Destroy(); }
-    void Create(ui::Window& parent, const std::wstring& caption, UINT id) {
-        CreateControl(L"BUTTON", caption, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, parent, id);
-    }
-    std::function<void()> onClick;
-
-protected:
-    void OnCommand(int code) override {
-        if (code == BN_CLICKED && onClick)
-            onClick();
-    }
-};
-
 // "Tisk strany p z n" with "Storno", over the window that prints. Storno, Esc, Enter and the
 // close box all cancel the job.
 class PrintProgress : public ui::Form {
@@ -139,8 +118,8 @@ public:
         args.font = {L"MS Sans Serif", 8};
         args.dialogKeys = true;
         Create(args);
-        label_.Create(*this);
-        storno_.Create(*this, L"Storno", IDCANCEL);
+        label_.Create(*this, L"", 0, ui::LabelPaint::System);
+        storno_.Create(*this, L"Storno", IDCANCEL, true);
         storno_.onClick = [this] { cancelled_ = true; };
         ApplyFonts();
         const RECT client = ClientRect();
@@ -179,8 +158,8 @@ protected:
     }
 
 private:
-    StaticText label_;
-    PushButton storno_;
+    ui::Label label_;
+    ui::PushButton storno_;
     bool cancelled_ = false;
 };
 
