@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "tests/integration/support/RemoveTree.h"
+
 namespace e2e {
 
 namespace {
@@ -42,24 +44,7 @@ std::wstring ClassOf(HWND hwnd) {
     return name;
 }
 
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
+using testfiles::RemoveTree;
 
 // Memory in the program's address space, for messages whose structures are not marshalled.
 class RemoteMemory {

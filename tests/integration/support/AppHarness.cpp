@@ -8,6 +8,7 @@
 
 #include "app/resource.h"
 #include "host/ComUtil.h"
+#include "tests/integration/support/RemoveTree.h"
 #include "ui/Application.h"
 #include "ui/IniFile.h"
 
@@ -29,24 +30,7 @@ std::string Narrow(const std::wstring& text) {
     return out;
 }
 
-void RemoveTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring path = folder + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
+using testfiles::RemoveTree;
 
 }  // namespace
 
