@@ -14,6 +14,7 @@
 #include "app/uFrmPripojeni.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
+#include "ui/Clock.h"
 #include "ui/Error.h"
 #include "ui/MessageBox.h"
 
@@ -48,6 +49,7 @@ void DontLetComHandleExceptions() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     using pelmora::ui::Application;
     Application& app = Application::Instance();
+    pelmora::ui::SetClockFromEnvironment();
 
     OleGuard ole;
     if (FAILED(ole.Result())) {

@@ -6,6 +6,7 @@
 
 #include "host/ComUtil.h"
 #include "receivables/ExportFileName.h"
+#include "ui/Clock.h"
 #include "ui/Error.h"
 #include "ui/IniFile.h"
 
@@ -77,8 +78,7 @@ std::wstring ProgramDirectory() {
 }
 
 std::wstring TodayExportKey() {
-    SYSTEMTIME now{};
-    GetLocalTime(&now);
+    const SYSTEMTIME now = ui::LocalNow();
     return ExportDateKey(now.wMonth, now.wDay);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/DateTimeText.h"
 
+#include "ui/Clock.h"
 #include "ui/Error.h"
 
 namespace pelmora::ui {
@@ -28,9 +29,7 @@ std::wstring DefaultDateTimeText(const SYSTEMTIME& time) {
 }
 
 std::wstring NowText() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    return DefaultDateTimeText(now);
+    return DefaultDateTimeText(LocalNow());
 }
 
 }  // namespace pelmora::ui

@@ -9,8 +9,10 @@ _pelmora_cleanup() {
 }
 trap _pelmora_cleanup EXIT
 
+# start_xvfb [own]: a display for Wine. With "own", always a new one of the same size, even when
+# DISPLAY is set: the tests then never depend on the screen of whoever runs them.
 start_xvfb() {
-    [[ -n "${DISPLAY:-}" ]] && return 0
+    [[ -n "${DISPLAY:-}" && "${1:-}" != own ]] && return 0
     local n=90
     while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
     Xvfb :$n -screen 0 "${PELMORA_SCREEN:-1280x1024x24}" -nolisten tcp >/dev/null 2>&1 &

@@ -33,11 +33,7 @@ std::string ReadBytes(const std::wstring& path) {
 }
 
 std::wstring TodaysKey() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    wchar_t key[8];
-    swprintf(key, 8, L"%02u%02u", static_cast<unsigned>(now.wMonth), static_cast<unsigned>(now.wDay));
-    return key;
+    return e2e::kClockDayKey;
 }
 
 // Company "GAMA 3": own IČO 04511247, name "Gama, v.o.s.", no bank connection of its own. Its

@@ -14,6 +14,7 @@
 #include "app/uFrmPriklad.h"
 #include "app/uFrmPripojeni.h"
 #include "ui/Application.h"
+#include "ui/Clock.h"
 #include "ui/DateTimeText.h"
 #include "ui/Error.h"
 #include "ui/MessageBox.h"
@@ -35,6 +36,22 @@ void Pump(DWORD ms) {
     }
 }
 
+SYSTEMTIME Moment(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+    SYSTEMTIME t{};
+    t.wYear = year;
+    t.wMonth = month;
+    t.wDay = day;
+    t.wHour = hour;
+    t.wMinute = minute;
+    t.wSecond = second;
+    return t;
+}
+
+// One-digit day and month: the clock's text fits the panel's 150 px.
+const SYSTEMTIME kNarrowMoment = Moment(2008, 3, 5, 9, 5, 7);
+// Two-digit day and month and a late hour: wider than 150 px under the Czech locale.
+const SYSTEMTIME kWideMoment = Moment(2026, 12, 12, 20, 43, 11);
+
 bool QuitPosted() {
     MSG msg;
     return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
@@ -47,10 +64,15 @@ protected:
         InitCommonControlsEx(&icc);
         Application::Instance().SetTitle(L"Pelmora");
     }
-    void SetUp() override { w = std::make_unique<TfrmPriklad>(); }
+    // The window reads the clock when it is made: every test sets it first.
+    void SetUp() override {
+        SetClock(kNarrowMoment);
+        w = std::make_unique<TfrmPriklad>();
+    }
     void TearDown() override {
         Application::Instance().SetMainForm(nullptr);
         w.reset();
+        ResetClock();
         QuitPosted();
     }
 
@@ -185,27 +207,41 @@ TEST_F(MainWindowTest, Layout) {
 TEST_F(MainWindowTest, ClockUpdatesWhileBarIsHidden) {
     ASSERT_FALSE(w->SB_OIA.Visible());
     w->SB_OIA.SetPanelText(TfrmPriklad::kPanelClock, L"stale");
-    SYSTEMTIME before;
-    GetLocalTime(&before);
     Pump(300);
     const std::wstring shown = w->SB_OIA.PanelText(TfrmPriklad::kPanelClock);
-    const std::wstring now = NowText();
-    // The tick may have come just before a second turned.
-    EXPECT_TRUE(shown == now || shown == DefaultDateTimeText(before)) << shown;
+    EXPECT_EQ(shown, DefaultDateTimeText(kNarrowMoment));
     wchar_t part[64] = {};
     SendMessageW(w->SB_OIA.Hwnd(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(part));
     EXPECT_EQ(shown, part);
+    // The time moves on: the next tick shows it.
+    SetClock(kWideMoment);
+    Pump(300);
+    EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelClock), DefaultDateTimeText(kWideMoment));
     // Under the Czech locale: the short date "d. M. yyyy", a blank, the long time.
     wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
     GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH);
     if (std::wstring(locale) == L"cs-CZ") {
-        SYSTEMTIME t;
-        GetLocalTime(&t);
-        const std::wstring date =
-            std::to_wstring(t.wDay) + L". " + std::to_wstring(t.wMonth) + L". " + std::to_wstring(t.wYear) + L" ";
-        EXPECT_EQ(shown.substr(0, date.size()), date) << shown;
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), L':'), 2) << shown;
+        EXPECT_EQ(shown, L"5. 3. 2008 9:05:07");
+        EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelClock), L"12. 12. 2026 20:43:11");
     }
+}
+
+// A date and time that don't fit the clock's 150 px widen its panel, once, and never narrow it.
+TEST_F(MainWindowTest, ClockPanelWidensForALongDate) {
+    w->ShowStatusBar();
+    auto clockEdge = [&] {
+        int edges[8] = {};
+        SendMessageW(w->SB_OIA.Hwnd(), SB_GETPARTS, 8, reinterpret_cast<LPARAM>(edges));
+        return edges[0];
+    };
+    ASSERT_EQ(clockEdge(), 150);
+    SetClock(kWideMoment);
+    Pump(300);
+    const int wide = clockEdge();
+    EXPECT_GT(wide, 150);
+    SetClock(kNarrowMoment);
+    Pump(300);
+    EXPECT_EQ(clockEdge(), wide);
 }
 
 TEST_F(MainWindowTest, LogLinesGoOnTop) {
@@ -370,3 +406,18 @@ TEST_F(MainWindowTest, SinkOutlivesTheWindow) {
 }
 
 }  // namespace
+
+// The manifest that the program carries (this test links the same resource): it runs as the
+// user who starts it, so that its writes beside the exe are never redirected to a VirtualStore,
+// on Windows 10 and later, with common controls 6.
+TEST(ProgramManifest, DeclaresExecutionLevelAndSystems) {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr);
+    const char* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+    ASSERT_NE(data, nullptr);
+    const std::string manifest(data, SizeofResource(nullptr, found));
+    for (const char* needle : {"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
+                               "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",
+                               "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""})
+        EXPECT_NE(manifest.find(needle), std::string::npos) << needle;
+}

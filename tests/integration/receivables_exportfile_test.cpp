@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "receivables/ExportFile.h"
+#include "ui/Clock.h"
 #include "ui/Error.h"
 
 namespace {
@@ -158,11 +159,43 @@ TEST(ExportFile, AnsiCodePageAndProgramDirectory) {
     const std::wstring path(exe, n);
     EXPECT_EQ(pelmora::ProgramDirectory(), path.substr(0, path.find_last_of(L'\\')));
 
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    wchar_t key[8];
-    swprintf(key, 8, L"%02u%02u", static_cast<unsigned>(now.wMonth), static_cast<unsigned>(now.wDay));
-    EXPECT_EQ(pelmora::TodayExportKey(), key);
+    // Today's key is the month and the day of the program's clock, each in two digits.
+    struct Day {
+        const wchar_t* clock;
+        const wchar_t* key;
+    };
+    for (const Day& d : {Day{L"2027-01-05 00:00:00", L"0105"}, Day{L"2026-12-31 23:59:59", L"1231"},
+                         Day{L"2028-02-29 12:00:00", L"0229"}}) {
+        const auto moment = pelmora::ui::ParseClockText(d.clock);
+        ASSERT_TRUE(moment) << d.clock;
+        pelmora::ui::SetClock(*moment);
+        EXPECT_EQ(pelmora::TodayExportKey(), d.key) << d.clock;
+    }
+    pelmora::ui::ResetClock();
+}
+
+// The clock a test may give the whole program: only a whole, valid local time counts.
+TEST(ExportFile, ClockTexts) {
+    struct Case {
+        const wchar_t* text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {L"2026-12-12 20:43:11", true}, {L"2028-02-29 00:00:00", true}, {L"2027-02-29 00:00:00", false},
+        {L"2026-12-12 24:00:00", false}, {L"2026-13-01 10:00:00", false}, {L"2026-12-12", false},
+        {L"2026-12-12 20:43:11x", false}, {L"", false}, {L"1600-01-01 00:00:00", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pelmora::ui::ParseClockText(c.text).has_value(), c.valid) << c.text;
+    const auto t = pelmora::ui::ParseClockText(L"2026-12-12 20:43:11");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->wYear, 2026);
+    EXPECT_EQ(t->wMonth, 12);
+    EXPECT_EQ(t->wDay, 12);
+    EXPECT_EQ(t->wHour, 20);
+    EXPECT_EQ(t->wMinute, 43);
+    EXPECT_EQ(t->wSecond, 11);
+    EXPECT_EQ(t->wDayOfWeek, 6);  // a Saturday
 }
 
 }  // namespace

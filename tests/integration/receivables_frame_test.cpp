@@ -22,6 +22,7 @@
 #include "report/pmStringGrid.h"
 #include "tests/integration/support/FakeHost.h"
 #include "ui/Application.h"
+#include "ui/Clock.h"
 #include "ui/MessageBox.h"
 
 using fakehost::Make;
@@ -165,14 +166,11 @@ void WriteBytes(const std::wstring& path, const std::string& bytes) {
     CloseHandle(file);
 }
 
-// Today's first export file, named independently of the program's own code.
+// The day the tests' clock shows (a January day: its file name starts with a zero) and that
+// day's first export file, named independently of the program's own code.
+const wchar_t kTestClock[] = L"2027-01-05 10:30:00";
 std::wstring TodaysFirstFile() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    wchar_t name[32];
-    swprintf(name, 32, L"%02uDF.DAT", static_cast<unsigned>(now.wMonth) * 100 + now.wDay);
-    std::wstring text = name;
-    return text.size() == 9 ? L"0" + text : text;  // January to September: "0115DF.DAT"
+    return L"0105DF.DAT";
 }
 
 std::wstring IniValue(const wchar_t* key) {
@@ -184,6 +182,7 @@ std::wstring IniValue(const wchar_t* key) {
 class FrameTest : public testing::Test {
 public:
     void SetUp() override {
+        pelmora::ui::SetClock(*pelmora::ui::ParseClockText(kTestClock));
         RemoveExportFiles();
         log = std::make_shared<fakehost::CallLog>();
         business = Make<fakehost::FakeBusiness>(log);
@@ -197,6 +196,7 @@ public:
         main.reset();
         businessClass.reset();
         RemoveExportFiles();
+        pelmora::ui::ResetClock();
     }
 
     // The list command of the main window, as the menu and the company opening run it.

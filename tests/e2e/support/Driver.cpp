@@ -195,6 +195,8 @@ std::wstring Pelmora::Start() {
     if (GetFileAttributesW(ExePath().c_str()) == INVALID_FILE_ATTRIBUTES)
         return L"no program at " + ExePath();
     std::wstring commandLine = L"\"" + ExePath() + L"\"";
+    // The program inherits the clock from here.
+    SetEnvironmentVariableW(L"PELMORA_CLOCK", kClock);
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};

@@ -33,6 +33,11 @@ namespace e2e {
 
 inline constexpr DWORD kTimeoutMs = 30000;
 
+// The program's clock in every test (PELMORA_CLOCK), whatever the day the tests run on, and the
+// export files' key ("mmdd") for that day.
+inline constexpr const wchar_t* kClock = L"2027-01-05 10:30:00";
+inline constexpr const wchar_t* kClockDayKey = L"0105";
+
 // The program and the stand-in host as this build made them (Windows paths).
 std::wstring BuiltPelmoraExe();
 std::wstring BuiltStandInHost();

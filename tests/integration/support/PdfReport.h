@@ -97,7 +97,11 @@ inline std::optional<std::wstring> WaitForPdf(const std::wstring& prefix, const 
     while (GetTickCount64() < end) {
         std::vector<std::wstring> pdfs = PdfsSince(prefix, after);
         if (!pdfs.empty()) {
-            std::sort(pdfs.begin(), pdfs.end());
+            // The latest job: cups-pdf numbers jobs ("..._job_9.pdf", "..._job_10.pdf"), so a
+            // longer number is a later job, and among numbers of one length the larger is.
+            std::sort(pdfs.begin(), pdfs.end(), [](const std::wstring& a, const std::wstring& b) {
+                return a.size() != b.size() ? a.size() < b.size() : a < b;
+            });
             const std::wstring& path = pdfs.back();
             ULONGLONG size = FileSize(path);
             for (;;) {
