@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/integration/support/RemoveTree.h"
+
 namespace pelmora::testing {
 
 inline std::string Narrow(std::wstring_view text) {
@@ -119,10 +121,12 @@ inline std::optional<std::wstring> WaitForPdf(const std::wstring& prefix, const 
     return std::nullopt;
 }
 
-// A folder of the test's own under /tmp.
+// A folder of the test's own under /tmp, empty at first: what a crashed earlier run with the same
+// process id left there must not be read as this run's.
 inline std::wstring WorkFolder() {
     static const std::wstring folder = [] {
         std::wstring f = L"Z:\\tmp\\pelmora-report-test-" + std::to_wstring(GetCurrentProcessId());
+        testfiles::RemoveTree(f);
         CreateDirectoryW(f.c_str(), nullptr);
         return f;
     }();
