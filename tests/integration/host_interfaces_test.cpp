@@ -405,9 +405,18 @@ TEST_F(HostCreation, ProfileInformationNotRegisteredIsAnError) {
     // The project's Wine prefix may still hold the stand-in host's registration from a demo that
     // was killed: this test needs the class unregistered (the stand-in host's tests register it
     // again themselves).
+    // In both registry views: a 32-bit program in a WoW64 prefix finds the 64-bit registration
+    // too, when its own view has none.
     wchar_t clsid[64];
     StringFromGUID2(CLSID_CoVeskProfileInformation, clsid, static_cast<int>(std::size(clsid)));
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(L"Software\\Classes\\CLSID\\") + clsid).c_str());
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        HKEY classes = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\CLSID", 0, KEY_ALL_ACCESS | view, &classes) ==
+            ERROR_SUCCESS) {
+            RegDeleteTreeW(classes, clsid);
+            RegCloseKey(classes);
+        }
+    }
     try {
         CoVeskProfileInformation::Create();
         FAIL() << "created an unregistered class";

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "tests/integration/support/RemoveTree.h"
@@ -109,23 +111,37 @@ std::wstring BuiltStandInHost() {
     return WindowsPath(PELMORA_E2E_HOST);
 }
 
-std::wstring RegisterStandInHost() {
+namespace {
+// Calls DllRegisterServer or DllUnregisterServer of the built stand-in host; an error text, or empty.
+std::wstring CallStandInHost(const char* entry) {
     const std::wstring dll = BuiltStandInHost();
     HMODULE module = LoadLibraryW(dll.c_str());
     if (!module)
         return L"cannot load " + dll + L" (" + std::to_wstring(GetLastError()) + L")";
     using Register = HRESULT(STDAPICALLTYPE*)();
-    auto reg = reinterpret_cast<Register>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer")));
+    auto call = reinterpret_cast<Register>(reinterpret_cast<void*>(GetProcAddress(module, entry)));
     std::wstring error;
-    if (!reg) {
-        error = dll + L" has no DllRegisterServer";
-    } else if (HRESULT hr = reg(); FAILED(hr)) {
-        wchar_t text[64];
-        swprintf(text, 64, L"DllRegisterServer failed: 0x%08lX", static_cast<unsigned long>(hr));
+    if (!call) {
+        error = dll + L" has no " + std::wstring(entry, entry + strlen(entry));
+    } else if (HRESULT hr = call(); FAILED(hr)) {
+        wchar_t text[80];
+        swprintf(text, 80, L"%hs failed: 0x%08lX", entry, static_cast<unsigned long>(hr));
         error = text;
     }
     FreeLibrary(module);
     return error;
+}
+}  // namespace
+
+std::wstring RegisterStandInHost() {
+    // The prefix is left as the other tests expect it, without the host's classes, when this test
+    // program ends.
+    static const bool unregisterAtExit = [] {
+        atexit([] { CallStandInHost("DllUnregisterServer"); });
+        return true;
+    }();
+    (void)unregisterAtExit;
+    return CallStandInHost("DllRegisterServer");
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {

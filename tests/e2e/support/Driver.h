@@ -41,7 +41,8 @@ inline constexpr const wchar_t* kClockDayKey = L"0105";
 // The program and the stand-in host as this build made them (Windows paths).
 std::wstring BuiltPelmoraExe();
 std::wstring BuiltStandInHost();
-// Registers the stand-in host in the prefix (as regsvr32 does); an error text, or empty.
+// Registers the stand-in host in the prefix (as regsvr32 does) until this test program ends; an
+// error text, or empty.
 std::wstring RegisterStandInHost();
 
 // Polls the condition every 50 ms until it holds or the time is up; returns whether it held.
