@@ -84,7 +84,7 @@ TEST_F(OverviewEndToEnd, ExportShowsTheOverviewAndTiskPrintsIt) {
     Screenshot(overview, L"overview");
 
     // "Tisk": the print dialog, answered with OK for the default printer.
-    const FILETIME start = Now();
+    const PdfMark start = MarkPdfs();
     ASSERT_TRUE(e2e::Click(tisk));
     HWND dialog = nullptr;
     ASSERT_TRUE(e2e::WaitUntil([&] { return (dialog = PrintDialogOf(app, overview)) != nullptr; }, 10000))

@@ -177,6 +177,7 @@ protected:
                                               "(scripts/test starts it; see scripts/lib/services.sh start_cups)";
         GlobalFree(pd.hDevMode);
         GlobalFree(pd.hDevNames);
+        ASSERT_TRUE(WaitForEmptyPrintQueue(kPdfTimeoutMs)) << "jobs of earlier tests are still in the queue";
         SetPrintDialogRunner(UseDefaultPrinter);
         SetPrintStepHook([this](PrintStep step, int page, int result) {
             log.steps.push_back({step, page});
@@ -205,7 +206,7 @@ constexpr int kColumnX[14] = {10, 90, 250, 410, 490, 650, 810, 970, 1190, 1270, 
 
 TEST_F(PrintTest, OverviewOnOnePage) {
     auto form = Overview(2);
-    const FILETIME start = Now();
+    const PdfMark start = MarkPdfs();
     form->tbtnPrintClick();
 
     const std::optional<std::wstring> pdf = WaitForPdf(L"Export_z_programu_Pelmora", start, kPdfTimeoutMs);
@@ -277,7 +278,7 @@ TEST_F(PrintTest, LongerJobShowsProgressAndNumbersItsPages) {
     watch.owner = form->Hwnd();
     gWatch = &watch;
     const UINT_PTR timer = SetTimer(nullptr, 0, 1, WatchTick);
-    const FILETIME start = Now();
+    const PdfMark start = MarkPdfs();
     form->PrintStringGrid(form->StringGrid, title.text, PrintOrientation::Portrait);
     KillTimer(nullptr, timer);
     gWatch = nullptr;
@@ -319,7 +320,7 @@ TEST_F(PrintTest, StornoAbortsTheJob) {
     watch.cancel = true;
     gWatch = &watch;
     const UINT_PTR timer = SetTimer(nullptr, 0, 1, WatchTick);
-    const FILETIME start = Now();
+    const PdfMark start = MarkPdfs();
     form->PrintStringGrid(form->StringGrid, title.text, PrintOrientation::Portrait);
     KillTimer(nullptr, timer);
     gWatch = nullptr;
@@ -344,7 +345,7 @@ TEST_F(PrintTest, RefusedStepAbortsTheJobShowsTheErrorAndTheNextJobPrints) {
         return refuse && step == PrintStep::EndPage ? 0 : result;
     });
     MessageBoxRecorder boxes;
-    FILETIME start = Now();
+    PdfMark start = MarkPdfs();
     // As the user's click: the error goes to the application's error display.
     SendMessageW(form->toolBar.Hwnd(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
                  reinterpret_cast<LPARAM>(form->tbtnPrint->Hwnd()));
@@ -357,7 +358,7 @@ TEST_F(PrintTest, RefusedStepAbortsTheJobShowsTheErrorAndTheNextJobPrints) {
     EXPECT_FALSE(WaitForPdf(L"Export_z_programu_Pelmora", start, 3000)) << "an aborted job reached the queue";
 
     refuse = false;
-    start = Now();
+    start = MarkPdfs();
     form->tbtnPrintClick();
     EXPECT_TRUE(WaitForPdf(L"Export_z_programu_Pelmora", start, kPdfTimeoutMs)) << "the next job did not print";
 }
@@ -425,7 +426,7 @@ TEST_F(PrintTest, DialogsBelongToTheStartupInstanceAndRememberThePrinter) {
 TEST_F(PrintTest, LandscapeTurnsThePage) {
     auto form = Overview(2);
     const Title title = UniqueTitle(L"landscape");
-    const FILETIME start = Now();
+    const PdfMark start = MarkPdfs();
     form->PrintStringGrid(form->StringGrid, title.text, PrintOrientation::Landscape);
     const std::optional<std::wstring> pdf = WaitForPdf(title.filePrefix, start, kPdfTimeoutMs);
     ASSERT_TRUE(pdf);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -62,27 +63,38 @@ inline ULONGLONG FileTimeValue(const FILETIME& ft) {
     return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
-inline FILETIME Now() {
-    FILETIME ft{};
-    GetSystemTimeAsFileTime(&ft);
-    return ft;
-}
+// What the home's PDF folder holds at one moment: each PDF's name and last write time.
+using PdfMark = std::map<std::wstring, ULONGLONG>;
 
-// PDFs in the home's PDF folder whose name starts with prefix, written at `after` or later
-// (cups-pdf names them after the job's title, with the job number).
-inline std::vector<std::wstring> PdfsSince(const std::wstring& prefix, const FILETIME& after) {
-    std::vector<std::wstring> found;
+inline PdfMark PdfsIn(const std::wstring& pattern) {
+    PdfMark found;
     const std::wstring folder = LinuxHome() + L"\\PDF\\";
     WIN32_FIND_DATAW fd{};
-    HANDLE h = FindFirstFileW((folder + prefix + L"*.pdf").c_str(), &fd);
+    HANDLE h = FindFirstFileW((folder + pattern).c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE)
         return found;
     do {
-        // A second of slack: the file system's times are coarser than the clock.
-        if (FileTimeValue(fd.ftLastWriteTime) + 10000000ULL >= FileTimeValue(after))
-            found.push_back(folder + fd.cFileName);
+        found[folder + fd.cFileName] = FileTimeValue(fd.ftLastWriteTime);
     } while (FindNextFileW(h, &fd));
     FindClose(h);
+    return found;
+}
+
+// Taken before a job is started; PdfsSince then names what the job wrote.
+inline PdfMark MarkPdfs() {
+    return PdfsIn(L"*.pdf");
+}
+
+// PDFs in the home's PDF folder whose name starts with prefix and that were not there, or not as
+// they were, at the mark (cups-pdf names them after the job's title, with the job number). No
+// clock takes part: a PDF that an earlier job wrote just before the mark is never taken.
+inline std::vector<std::wstring> PdfsSince(const std::wstring& prefix, const PdfMark& mark) {
+    std::vector<std::wstring> found;
+    for (const auto& [path, written] : PdfsIn(prefix + L"*.pdf")) {
+        const auto before = mark.find(path);
+        if (before == mark.end() || before->second != written)
+            found.push_back(path);
+    }
     return found;
 }
 
@@ -94,7 +106,7 @@ inline ULONGLONG FileSize(const std::wstring& path) {
 }
 
 // The newest such PDF once it has stopped growing; nullopt after timeoutMs.
-inline std::optional<std::wstring> WaitForPdf(const std::wstring& prefix, const FILETIME& after, DWORD timeoutMs) {
+inline std::optional<std::wstring> WaitForPdf(const std::wstring& prefix, const PdfMark& after, DWORD timeoutMs) {
     const ULONGLONG end = GetTickCount64() + timeoutMs;
     while (GetTickCount64() < end) {
         std::vector<std::wstring> pdfs = PdfsSince(prefix, after);
@@ -164,6 +176,20 @@ inline int RunUnix(const std::string& command, DWORD timeoutMs) {
         Sleep(50);
     }
     return -1;
+}
+
+// Waits until the printer queue "PDF" holds no job; false when jobs are still there after
+// timeoutMs. A job of an earlier test that is still on its way would otherwise reach the PDF
+// folder during the next test and be taken for that test's.
+inline bool WaitForEmptyPrintQueue(DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (RunUnix("! lpstat -o PDF | grep -q .", 10000) == 0)
+            return true;
+        if (GetTickCount64() >= end)
+            return false;
+        Sleep(200);
+    }
 }
 
 struct PdfWord {
