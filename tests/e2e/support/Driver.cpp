@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "tests/integration/support/RemoveTree.h"
@@ -149,10 +150,12 @@ Pelmora::Pelmora(const std::wstring& exe) {
     CopyFileW(exe.c_str(), ExePath().c_str(), FALSE);
 }
 
+Pelmora::Pelmora(Installed installed) : folder_(std::move(installed.folder)), ownFolder_(false) {}
+
 Pelmora::~Pelmora() {
     Terminate();
     wchar_t keep[8];
-    if (GetEnvironmentVariableW(L"PELMORA_E2E_KEEP", keep, 8) == 0)
+    if (ownFolder_ && GetEnvironmentVariableW(L"PELMORA_E2E_KEEP", keep, 8) == 0)
         RemoveTree(folder_);
 }
 
