@@ -1,8 +1,9 @@
 // The release package of this build's architecture, as a bookkeeper gets it: the MSI installs per
 // user with msiexec /qn into %LOCALAPPDATA%\Programs\Pelmora with a Start-menu shortcut and an
 // uninstall entry; the installed program logs in to the stand-in host and writes its settings and an
-// export beside itself; a newer MSI replaces it, and the uninstall entry removes it; both keep the
-// user's Pelmora.ini and .DAT files. The packages come from package_files_test.sh (same folder).
+// export beside itself; the same version built again and a newer MSI replace it, an older one is
+// refused, and the uninstall entry removes it; none of these touches the user's Pelmora.ini and .DAT
+// files. The packages come from package_files_test.sh (same folder).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -339,11 +340,22 @@ TEST_F(PackageInstall, InstallRunUpgradeUninstall) {
     ASSERT_NE(iniBytes, "<missing>");
     ASSERT_GT(datBytes.size(), 0u);
 
+    // The same version built again (another product code) replaces it instead of being installed
+    // beside it; the user's files stay.
+    ASSERT_EQ(RunCommand(L"msiexec.exe /i \"" + WindowsPath(PELMORA_TEST_SAME_MSI) + L"\" /qn"), std::optional<DWORD>(0));
+    products = InstalledProducts();
+    ASSERT_EQ(products.size(), 1u) << "the same version is installed twice";
+    const std::wstring rebuilt = products[0];
+    EXPECT_NE(rebuilt, first);
+    EXPECT_TRUE(Exists(exe));
+    EXPECT_EQ(ReadBytes(ini), iniBytes);
+    EXPECT_EQ(FilesMatching(folder, L"*.DAT"), dats);
+
     // A newer version replaces the installed one and leaves the user's files as they were.
     ASSERT_EQ(RunCommand(L"msiexec.exe /i \"" + WindowsPath(PELMORA_TEST_NEXT_MSI) + L"\" /qn"), std::optional<DWORD>(0));
     products = InstalledProducts();
     ASSERT_EQ(products.size(), 1u) << "the older version is still installed";
-    EXPECT_NE(products[0], first);
+    EXPECT_NE(products[0], rebuilt);
     EXPECT_EQ(ProductVersion(products[0]), PELMORA_TEST_NEXT_VERSION);
     EXPECT_FALSE(FindUninstallEntry(first).has_value());
     EXPECT_TRUE(Exists(exe));
@@ -351,6 +363,13 @@ TEST_F(PackageInstall, InstallRunUpgradeUninstall) {
     EXPECT_EQ(ReadBytes(ini), iniBytes);
     EXPECT_EQ(FilesMatching(folder, L"*.DAT"), dats);
     EXPECT_EQ(ReadBytes(folder + L"\\" + dats[0]), datBytes);
+
+    // The older version is refused over the newer one, which stays as it is.
+    const auto downgrade = RunCommand(L"msiexec.exe /i \"" + WindowsPath(PELMORA_TEST_MSI) + L"\" /qn");
+    ASSERT_TRUE(downgrade.has_value());
+    EXPECT_NE(*downgrade, 0u);
+    EXPECT_EQ(InstalledProducts(), products);
+    EXPECT_TRUE(Exists(exe));
 
     // Uninstalled as the list of programs does it, with the entry's own command (quietly): the
     // program, the guide and the shortcut go; Pelmora.ini and the exports stay.

@@ -2,8 +2,8 @@
 # package_files_test.sh EXE STRIP ARCH VERSION NEXT_VERSION OUTDIR
 # Makes the release packages of one architecture from a test build's exe, stripped, as
 # scripts/package makes them from a release build, and checks what they hold. It leaves in OUTDIR
-# the packaged exe (stage/Pelmora.exe), the MSI and the MSI of the next version (next/) for the
-# installation test.
+# the packaged exe (stage/Pelmora.exe), the MSI, the MSI of the next version (next/) and the same
+# version built again (same/) for the installation test.
 set -uo pipefail
 exe=$1 strip=$2 arch=$3 version=$4 next=$5 out=$6
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -22,10 +22,12 @@ check() {  # check DESCRIPTION COMMAND...: one check; a failure is reported and 
 }
 
 rm -rf "$out"
-mkdir -p "$out/stage" "$out/next" "$out/unzipped"
+mkdir -p "$out/stage" "$out/next" "$out/same" "$out/unzipped"
 "$strip" -o "$out/stage/Pelmora.exe" "$exe" || exit 1
 pelmora_packages "$out/stage/Pelmora.exe" "$arch" "$version" "$out" || exit 1
 pelmora_packages "$out/stage/Pelmora.exe" "$arch" "$next" "$out/next" NOZIP || exit 1
+# The same version built again: another product code, as every build has.
+pelmora_packages "$out/stage/Pelmora.exe" "$arch" "$version" "$out/same" NOZIP || exit 1
 zip=$out/Pelmora-$version-$arch.zip
 msi=$out/Pelmora-$version-$arch.msi
 check "the zip and the MSI are written" test -s "$zip" -a -s "$msi"
@@ -68,6 +70,9 @@ check "the MSI installs Pelmora.exe and Navod.txt, nothing else" \
 check "the MSI installs into LocalAppDataFolder\\Programs\\Pelmora" \
     test "$(tables Directory | sort | tr '\n' '|')" = "INSTALLDIR	UserProgramsFolder	Pelmora|LocalAppDataFolder	TARGETDIR	.|ProgramMenuFolder	TARGETDIR	.|TARGETDIR		SourceDir|UserProgramsFolder	LocalAppDataFolder	Programs|"
 check "the MSI sets no ALLUSERS (a per-user installation)" test "$(tables Property | grep -c '^ALLUSERS')" = 0
+product_code() { msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p'; }
+check "a package built again has a product code of its own" \
+    test "$(product_code "$msi")" != "$(product_code "$out/same/Pelmora-$version-$arch.msi")"
 # A RemoveFile row with a file name would remove files the program wrote (Pelmora.ini, *.DAT).
 check "the MSI removes no files by name, only its own empty folder" \
     test "$(tables RemoveFile | cut -f3,4 | tr '\n' '|')" = "	INSTALLDIR|"
