@@ -312,6 +312,21 @@ TEST_F(PackageInstall, InstallRunUpgradeUninstall) {
             list = e2e::ChildOfClass(main, L"SysListView32");
             return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 4;
         })) << "the company's list did not come";
+        // The side panel's "O programu" block shows the installed program's version.
+        // (Windows names the rich edit class RICHEDIT50W, Wine RichEdit50W.)
+        std::wstring about;
+        for (const wchar_t* richEdit : {L"RICHEDIT50W", L"RichEdit50W"}) {
+            for (int i = 0;; ++i) {
+                HWND edit = e2e::ChildOfClass(main, richEdit, i);
+                if (!edit)
+                    break;
+                const std::wstring text = e2e::GetText(edit);
+                if (text.find(L"Verkol software s.r.o.") != std::wstring::npos)
+                    about = text;
+            }
+        }
+        EXPECT_NE(about.find(L"Verze " + kVersion), std::wstring::npos) << testing::PrintToString(about);
+
         e2e::PostKey(list, VK_HOME);
         e2e::PostKey(list, VK_SPACE);
         ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::TickShown(list, 0); }, 10000));
