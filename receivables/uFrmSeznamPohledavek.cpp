@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "PelmoraVersion.h"
 #include "app/uFrmPriklad.h"
 #include "host/ComUtil.h"
 #include "receivables/ExportFile.h"
@@ -53,6 +54,8 @@ const std::vector<std::wstring>& ContactLines() {
         L"Fax: +420 500 000 101",
         L"E-mail: pelmora@verkol.example",
         L"Web: www.verkol.example",
+        L"",
+        L"Verze " PELMORA_VERSION_WIDE,
     };
     return lines;
 }

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "PelmoraVersion.h"
 #include "app/uFrmPriklad.h"
 #include "host/ComUtil.h"
 #include "receivables/ExportFormat.h"
@@ -664,6 +666,10 @@ TEST_F(FrameTest, LayoutColoursAndTexts) {
     EXPECT_EQ(f.redtAdresa.Format().face, L"Arial Unicode MS");
     EXPECT_EQ(f.redtAdresa.Format().charset, EASTEUROPE_CHARSET);
     EXPECT_GE(f.redtAdresa.Lines().size(), 3u);
+    // The block ends with the version, from the VERSION file.
+    EXPECT_EQ(f.redtAdresa.Lines().back(), L"Verze " PELMORA_VERSION_WIDE);
+    EXPECT_TRUE(std::regex_match(std::wstring(PELMORA_VERSION_WIDE), std::wregex(L"[0-9]+\\.[0-9]+\\.[0-9]+")))
+        << PELMORA_VERSION_TEXT;
 
     // The eleven lines, exactly, blanks at their ends included.
     const std::vector<std::wstring> expected = {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "tests/integration/support/RemoveTree.h"
@@ -165,10 +166,12 @@ Pelmora::Pelmora(const std::wstring& exe) {
     CopyFileW(exe.c_str(), ExePath().c_str(), FALSE);
 }
 
+Pelmora::Pelmora(Installed installed) : folder_(std::move(installed.folder)), ownFolder_(false) {}
+
 Pelmora::~Pelmora() {
     Terminate();
     wchar_t keep[8];
-    if (GetEnvironmentVariableW(L"PELMORA_E2E_KEEP", keep, 8) == 0)
+    if (ownFolder_ && GetEnvironmentVariableW(L"PELMORA_E2E_KEEP", keep, 8) == 0)
         RemoveTree(folder_);
 }
 

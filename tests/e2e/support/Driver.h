@@ -63,7 +63,14 @@ class Pelmora {
 public:
     // A new folder under the temporary folder with a copy of `exe`.
     explicit Pelmora(const std::wstring& exe = BuiltPelmoraExe());
-    // Ends the program if it still runs and removes the folder (kept when PELMORA_E2E_KEEP is set).
+    // The program where it is installed: `folder` holds Pelmora.exe already; nothing is copied, and
+    // the folder and its files stay when the object goes.
+    struct Installed {
+        std::wstring folder;
+    };
+    explicit Pelmora(Installed installed);
+    // Ends the program if it still runs and removes the folder it made (kept when PELMORA_E2E_KEEP
+    // is set).
     ~Pelmora();
     Pelmora(const Pelmora&) = delete;
     Pelmora& operator=(const Pelmora&) = delete;
@@ -110,6 +117,7 @@ public:
 
 private:
     std::wstring folder_;
+    bool ownFolder_ = true;
     HANDLE process_ = nullptr;
     DWORD pid_ = 0;
 };
