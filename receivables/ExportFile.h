@@ -6,6 +6,8 @@
 
 namespace pelmora {
 
+class SentExports;
+
 // The text in the machine's ANSI code page (WideCharToMultiByte, CP_ACP).
 std::string ToAnsiCodePage(std::wstring_view text);
 
@@ -20,5 +22,10 @@ std::wstring TodayExportKey();
 // any file of that name. On failure the temporary file is removed, a file at path is left as it
 // was, and pelmora::Error names path and gives the system's reason.
 void ReplaceFileContents(const std::wstring& path, std::string_view bytes);
+
+// Adds to sent the export files in directory (the names the export writes) whose header carries
+// icoField, each with its keys and its day (see ExportFileDay). Files that can't be listed, opened
+// or read, and files that are not export files, are passed over without an error.
+void ReadSentExports(const std::wstring& directory, std::string_view icoField, SentExports& sent);
 
 }  // namespace pelmora

@@ -148,7 +148,10 @@ TFrmSeznamPohledavek::TFrmSeznamPohledavek(TfrmPriklad& owner, Window& parent) :
     BuildLayout();
     ApplyFonts();
     Realign();
+    locale_ = pelmora::UserLocaleFormat();
+    amountFormat_ = pelmora::UserAmountFormat();
     LoadFromHost();
+    UpdateSelectionSummary();
 }
 
 // Destroy first: the windows hear their last messages while the whole frame still exists.
@@ -230,13 +233,18 @@ void TFrmSeznamPohledavek::BuildLayout() {
     cxbtnExportovat.SetName(L"cxbtnExportovat");
     cxbtnExportovat.onClick = [this] { cxbtnExportovatClick(); };
     pnlTlacitkoExport.Place(cxbtnExportovat, 14, 8, 75, 25);
+    LB_Vyber.Create(pnlTlacitkoExport, L"");
+    LB_Vyber.SetName(L"LB_Vyber");
+    LB_Vyber.SetTextColor(kDarkIndigo);
+    pnlTlacitkoExport.Place(LB_Vyber, 104, 14, 1000, 16);
     cxgrdSeznamPohledavek.Create(pnlQuantumGrid, ReceivableColumns(), Align::Client);
     cxgrdSeznamPohledavek.SetName(L"cxgrdSeznamPohledavek");
+    cxgrdSeznamPohledavek.onTicksChanged = [this] { UpdateSelectionSummary(); };
 
     for (Window* c : std::initializer_list<Window*>{&Panel1, &Panel7, &Label5, &cxedtNazev, &Label6, &cxedtIC, &Label7,
                                                     &cxedtBankovniUcet, &Label8, &cxedtBankovniKod, &Panel3,
                                                     &redtPokyny, &Panel8, &Image2, &redtAdresa, &pnlQuantumGrid,
-                                                    &pnlTlacitkoExport, &cxbtnExportovat, &cxgrdSeznamPohledavek})
+                                                    &pnlTlacitkoExport, &cxbtnExportovat, &LB_Vyber, &cxgrdSeznamPohledavek})
         c->SetOwner(this);
 }
 
@@ -284,6 +292,31 @@ void TFrmSeznamPohledavek::LoadFromHost() {
     cxedtNazev.SetText(client_.Nazev);
     cxedtBankovniUcet.SetText(client_.BankovniUcet);
     cxedtBankovniKod.SetText(client_.BankovniKod);
+    LoadSentExports();
+}
+
+void TFrmSeznamPohledavek::LoadSentExports() {
+    sent_.Clear();
+    pelmora::ReadSentExports(pelmora::ProgramDirectory(),
+                             pelmora::ExportHeaderIcoField(client_, pelmora::ToAnsiCodePage), sent_);
+    sent_.MarkRecords(records_, locale_, pelmora::ToAnsiCodePage);
+    if (sent_.SentCount())
+        InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
+}
+
+void TFrmSeznamPohledavek::UpdateSelectionSummary() {
+    const pelmora::SelectionCounts counts = summary_.Count(records_, locale_.decimalSeparator,
+                                                           [this](size_t record) { return sent_.IsSent(record); });
+    LB_Vyber.SetText(pelmora::SelectionSummaryText(counts, amountFormat_));
+    InvalidateRect(LB_Vyber.Hwnd(), nullptr, TRUE);
+}
+
+std::wstring TFrmSeznamPohledavek::RecordsSource::TipText(size_t record) const {
+    if (!frame_.sent_.IsSent(record))
+        return {};
+    if (!frame_.tipDates_)
+        const_cast<TFrmSeznamPohledavek&>(frame_).tipDates_.emplace(frame_.locale_);
+    return frame_.sent_.TipText(record, *frame_.tipDates_);
 }
 
 std::wstring TFrmSeznamPohledavek::ExecuteSql(const wchar_t* statement, pelmora::Variant& rows, LONG& count) {
