@@ -15,6 +15,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -351,7 +352,7 @@ int Run(long receivables, int repeats) {
         const std::string ico = pelmora::ExportHeaderIcoField(frame->Client(), pelmora::ToAnsiCodePage);
         double readTime = 0, markTime = 0;
         size_t sentCount = 0, fileCount = 0;
-        const double sentTime = Median(repeats, [&] {
+        Median(repeats, [&] {
             pelmora::SentExports sent;
             const double begin = Now();
             pelmora::ReadSentExports(folder, ico, sent);
@@ -366,16 +367,41 @@ int Run(long receivables, int repeats) {
         });
         std::printf("\nRows already sent: %zu export files of %zu records beside the program (median of %d)\n",
                     fileCount, perFile, repeats);
-        std::printf("  reading the files                          %8.1f ms\n", readTime * 1e3);
-        std::printf("  matching %zu rows (%zu marked)         %8.1f ms\n", rows, sentCount, markTime * 1e3);
-        std::printf("  together %.1f ms = %.1f%% of the program's share of loading (%.1f ms)\n", sentTime * 1e3,
-                    100 * sentTime / loadTime, loadTime * 1e3);
+        std::printf("  the worker's work, timed on its own: reading %.1f ms, matching %zu rows (%zu marked) %.1f ms\n",
+                    readTime * 1e3, rows, sentCount, markTime * 1e3);
+
+        // The program's share of loading as above, with the worker running beside it as the frame
+        // runs it: started before the rows go in, handed the list after; the user-interface thread
+        // does not wait for it.
+        double withWorker = 0, marksReady = 0;
+        withWorker = Median(repeats, [&] {
+            window.grid.SetSource(nullptr);
+            pelmora::SentMarksLoader loader;
+            std::atomic<bool> ready{false};
+            const double start = Now();
+            loader.Start([&](const std::atomic<bool>& cancel) { return pelmora::ReadExportFiles(folder, &cancel); });
+            pelmora::LoadReceivableRows(store, answer.rows.get(), answer.count);
+            window.grid.SetSource(&source);
+            RedrawWindow(window.grid.ListHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            loader.Match(store, ico, locale, pelmora::ToAnsiCodePage, [&] { ready = true; });
+            const double end = Now();
+            pelmora::SentExports sent = loader.Take();
+            marksReady = Now() - start;
+            sentCount = sent.SentCount();
+            return end - start;
+        });
+        std::printf("  program's share of loading with the worker %8.1f ms (without: %.1f ms) = +%.1f%%\n",
+                    withWorker * 1e3, loadTime * 1e3, 100 * (withWorker - loadTime) / loadTime);
+        std::printf("  the marks ready after                      %8.1f ms from the start of loading (%zu marked)\n",
+                    marksReady * 1e3, sentCount);
         const double withFilesStart = Now();
         main.dxbbPelmoraClick();
         const double withFiles = Now() - withFilesStart;
         frame = dynamic_cast<TFrmSeznamPohledavek*>(main.FindComponent(L"frmSeznamPohledavek"));
-        std::printf("  the list command with the files            %8.1f ms (without: %.1f ms), %zu rows marked\n",
-                    withFiles * 1e3, frameTime * 1e3, frame->Sent().SentCount());
+        const double waitStart = Now();
+        frame->WaitForSentMarks();
+        std::printf("  the list command with the files            %8.1f ms (without: %.1f ms); marks %.1f ms later, %zu rows\n",
+                    withFiles * 1e3, frameTime * 1e3, (Now() - waitStart) * 1e3, frame->Sent().SentCount());
     }
 
     // The bench's own export files and counter go again.

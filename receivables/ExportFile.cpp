@@ -128,30 +128,38 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
 
 }  // namespace
 
-void ReadSentExports(const std::wstring& directory, std::string_view icoField, SentExports& sent) {
+std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, const std::atomic<bool>* cancel) {
+    std::vector<FoundExportFile> files;
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileExW((directory + L"\\????DF*.DAT").c_str(), FindExInfoBasic, &found,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE)
-        return;
+        return files;
     std::string bytes;
     do {
+        if (cancel && *cancel)
+            break;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
         const auto name = ParseExportFileName(found.cFileName);
         if (!name || !ReadWholeFile(directory + L"\\" + found.cFileName, bytes))
             continue;
-        std::vector<std::string> keys = ReadExportFileKeys(bytes, icoField);
-        if (keys.empty())
+        std::optional<ExportFileKeys> content = ReadExportFileKeys(bytes);
+        if (!content || content->keys.empty())
             continue;
         FILETIME local{};
         SYSTEMTIME written{};
         CalendarDate day{};
         if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &written))
             day = ExportFileDay(*name, CalendarDate{written.wYear, written.wMonth, written.wDay});
-        sent.AddFile(SentFile{found.cFileName, day, name->number}, keys);
+        files.push_back(FoundExportFile{SentFile{found.cFileName, day, name->number}, std::move(*content)});
     } while (FindNextFileW(find, &found));
     FindClose(find);
+    return files;
+}
+
+void ReadSentExports(const std::wstring& directory, std::string_view icoField, SentExports& sent) {
+    sent.AddFiles(ReadExportFiles(directory), icoField);
 }
 
 }  // namespace pelmora

@@ -35,9 +35,8 @@ bool IsReceivableRecord(std::string_view line) {
            at(183) == '-' && line.find_first_not_of(' ', 183) == std::string_view::npos;
 }
 
-bool IsHeaderOf(std::string_view line, std::string_view icoField) {
-    return line.size() == kHeaderRecordLength && line.compare(0, 4, "000 ") == 0 && line[12] == ' ' &&
-           line.substr(4, 8) == icoField;
+bool IsHeader(std::string_view line) {
+    return line.size() == kHeaderRecordLength && line.compare(0, 4, "000 ") == 0 && line[12] == ' ';
 }
 
 }  // namespace
@@ -83,8 +82,8 @@ std::string ExportHeaderIcoField(const TClient& client, const AnsiConverter& toA
     return PadZerosLeft(ToAnsi(client.ICO, toAnsi), 8);
 }
 
-std::vector<std::string> ReadExportFileKeys(std::string_view bytes, std::string_view icoField) {
-    std::vector<std::string> keys;
+std::optional<ExportFileKeys> ReadExportFileKeys(std::string_view bytes) {
+    ExportFileKeys file;
     bool first = true;
     size_t start = 0;
     while (start < bytes.size()) {
@@ -95,16 +94,33 @@ std::vector<std::string> ReadExportFileKeys(std::string_view bytes, std::string_
         const std::string_view line = bytes.substr(start, lf - start - (crlf ? 1 : 0));
         start = lf + 1;
         if (first) {
-            if (!crlf || !IsHeaderOf(line, icoField))
-                return {};
+            if (!crlf || !IsHeader(line))
+                return std::nullopt;
+            file.icoField = std::string(line.substr(4, 8));
             first = false;
-            keys.reserve((bytes.size() - start) / (kReceivableRecordLength + 2));
+            file.keys.reserve((bytes.size() - start) / (kReceivableRecordLength + 2));
             continue;
         }
         if (crlf && IsReceivableRecord(line))
-            keys.push_back(ExportKeyOfRecordLine(line));
+            file.keys.push_back(ExportKeyOfRecordLine(line));
     }
-    return keys;
+    if (first)
+        return std::nullopt;
+    return file;
+}
+
+std::vector<std::string> ReadExportFileKeys(std::string_view bytes, std::string_view icoField) {
+    std::optional<ExportFileKeys> file = ReadExportFileKeys(bytes);
+    if (!file || file->icoField != icoField)
+        return {};
+    return std::move(file->keys);
+}
+
+void SentExports::AddFiles(const std::vector<FoundExportFile>& found, std::string_view icoField) {
+    for (const FoundExportFile& f : found) {
+        if (f.content.icoField == icoField)
+            AddFile(f.file, f.content.keys);
+    }
 }
 
 void SentExports::Clear() {
@@ -180,6 +196,68 @@ std::wstring SentExports::TipText(size_t record, const ShortDateParser& dates) c
         text += files[i]->name + L" (" + DateText(files[i]->day, dates) + L")";
     }
     return text;
+}
+
+SentMarksLoader::~SentMarksLoader() {
+    Stop();
+}
+
+void SentMarksLoader::Stop() {
+    cancel_ = true;
+    Hand(std::nullopt);
+    if (worker_.joinable())
+        worker_.join();
+    done_ = false;
+}
+
+void SentMarksLoader::Start(FileReader read) {
+    worker_ = std::thread([this, read = std::move(read), job = job_.get_future()]() mutable {
+        try {
+            std::vector<FoundExportFile> found = read(cancel_);
+            std::optional<Job> j = job.get();
+            if (!j || cancel_)
+                return;
+            SentExports sent;
+            sent.AddFiles(found, j->icoField);
+            found.clear();
+            if (!cancel_)
+                sent.MarkRecords(*j->records, j->locale, j->toAnsi);
+            if (cancel_)
+                return;
+            result_ = std::move(sent);
+            done_.store(true, std::memory_order_release);
+            if (j->onDone)
+                j->onDone();
+        } catch (...) {
+            // Marks only inform: without them the list is as it was.
+        }
+    });
+}
+
+void SentMarksLoader::Hand(std::optional<Job> job) {
+    if (handed_)
+        return;
+    handed_ = true;
+    job_.set_value(std::move(job));
+}
+
+void SentMarksLoader::Match(const ReceivableRecords& records,
+                            std::string icoField,
+                            LocaleFormat locale,
+                            AnsiConverter toAnsi,
+                            std::function<void()> onDone) {
+    Hand(Job{&records, std::move(icoField), std::move(locale), std::move(toAnsi), std::move(onDone)});
+}
+
+void SentMarksLoader::Abandon() {
+    Hand(std::nullopt);
+}
+
+SentExports SentMarksLoader::Take() {
+    Hand(std::nullopt);
+    if (worker_.joinable())
+        worker_.join();
+    return done_ ? std::move(result_) : SentExports{};
 }
 
 }  // namespace pelmora

@@ -4,11 +4,15 @@
 // their header are read, and every listed record that stands in one of them as a receivable
 // record is marked with the files that hold it. Anything that is not such a file or such a line
 // is passed over without a word: the marks only inform, they never stop anything.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -41,10 +45,24 @@ std::string ExportHeaderIcoField(const TClient& client, const AnsiConverter& toA
 // count: 278 bytes of kind "201" with the export's constants in place, followed by CR LF.
 std::vector<std::string> ReadExportFileKeys(std::string_view bytes, std::string_view icoField);
 
+// The header's IČ field (8 bytes) and the keys of an export file of any company; nothing without
+// a header.
+struct ExportFileKeys {
+    std::string icoField;
+    std::vector<std::string> keys;
+};
+std::optional<ExportFileKeys> ReadExportFileKeys(std::string_view bytes);
+
 struct SentFile {
     std::wstring name;  // e.g. 0105DF01.DAT
     CalendarDate day;   // ExportFileDay
     long long number = 0;
+};
+
+// An export file found beside the program, read but not yet matched with a company.
+struct FoundExportFile {
+    SentFile file;
+    ExportFileKeys content;
 };
 
 class SentExports {
@@ -52,6 +70,8 @@ public:
     void Clear();
     // A file and the keys read from it.
     void AddFile(SentFile file, const std::vector<std::string>& keys);
+    // The found files whose header carries icoField.
+    void AddFiles(const std::vector<FoundExportFile>& found, std::string_view icoField);
     size_t FileCount() const { return files_.size(); }
     size_t KeyCount() const { return keyFiles_.size(); }
 
@@ -71,6 +91,55 @@ private:
     std::unordered_map<std::string, std::vector<uint32_t>> keyFiles_;  // key -> indices in files_
     std::vector<const std::vector<uint32_t>*> marks_;                  // per record, or null
     size_t sentCount_ = 0;
+};
+
+// Finds the marks away from the user-interface thread, so that the list does not wait for them:
+// the files are read while the host runs its statements, and matched once the list and the
+// company's IČ are there. The result is taken on the user-interface thread when the worker says
+// it is done. Destroying the loader stops the worker and waits for it.
+class SentMarksLoader {
+public:
+    // Reads the files; stops early when cancel becomes true.
+    using FileReader = std::function<std::vector<FoundExportFile>(const std::atomic<bool>& cancel)>;
+
+    SentMarksLoader() = default;
+    ~SentMarksLoader();
+    SentMarksLoader(const SentMarksLoader&) = delete;
+    SentMarksLoader& operator=(const SentMarksLoader&) = delete;
+
+    void Start(FileReader read);
+    // The list to mark and the company's header field. records must stay unchanged (apart from
+    // ticks) while the worker runs. onDone runs on the worker when the marks are ready.
+    void Match(const ReceivableRecords& records,
+               std::string icoField,
+               LocaleFormat locale,
+               AnsiConverter toAnsi,
+               std::function<void()> onDone);
+    // No list comes: the worker ends without a result.
+    void Abandon();
+    // Tells the worker to stop and waits for it; nothing is taken afterwards.
+    void Stop();
+    bool Started() const { return worker_.joinable(); }
+    bool Done() const { return done_.load(std::memory_order_acquire); }
+    // Waits for the worker and gives its marks (empty when abandoned).
+    SentExports Take();
+
+private:
+    struct Job {
+        const ReceivableRecords* records = nullptr;
+        std::string icoField;
+        LocaleFormat locale;
+        AnsiConverter toAnsi;
+        std::function<void()> onDone;
+    };
+    void Hand(std::optional<Job> job);
+
+    std::thread worker_;
+    std::promise<std::optional<Job>> job_;
+    bool handed_ = false;
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> done_{false};
+    SentExports result_;
 };
 
 }  // namespace pelmora

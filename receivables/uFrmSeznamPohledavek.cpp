@@ -20,6 +20,9 @@ using pelmora::Check;
 
 namespace {
 
+// Posted by the worker that finds the sent records.
+constexpr UINT kSentMarksReady = WM_APP + 1;
+
 const std::vector<GridColumn>& ReceivableColumns() {
     // Widths in pixels; 0 is the grid's default width. Column 14 holds the customer's place for
     // the export and is never shown.
@@ -156,6 +159,7 @@ TFrmSeznamPohledavek::TFrmSeznamPohledavek(TfrmPriklad& owner, Window& parent) :
 
 // Destroy first: the windows hear their last messages while the whole frame still exists.
 TFrmSeznamPohledavek::~TFrmSeznamPohledavek() {
+    sentLoader_.Stop();  // before the window goes: the worker posts to it
     Destroy();
 }
 
@@ -277,6 +281,11 @@ void TFrmSeznamPohledavek::LoadFromHost() {
     if (active == VARIANT_FALSE)
         return;  // as without a session: the group-by strip stays
 
+    // The export files beside the program are read while the host works.
+    sentLoader_.Start([directory = pelmora::ProgramDirectory()](const std::atomic<bool>& cancel) {
+        return pelmora::ReadExportFiles(directory, &cancel);
+    });
+
     pelmora::Variant rows;
     LONG count = 0;
     ExecuteSql(pelmora::kReceivablesQuery, rows, count);
@@ -292,16 +301,24 @@ void TFrmSeznamPohledavek::LoadFromHost() {
     cxedtNazev.SetText(client_.Nazev);
     cxedtBankovniUcet.SetText(client_.BankovniUcet);
     cxedtBankovniKod.SetText(client_.BankovniKod);
-    LoadSentExports();
+    sentLoader_.Match(records_, pelmora::ExportHeaderIcoField(client_, pelmora::ToAnsiCodePage), locale_,
+                      pelmora::ToAnsiCodePage, [frame = Hwnd()] { PostMessageW(frame, kSentMarksReady, 0, 0); });
 }
 
-void TFrmSeznamPohledavek::LoadSentExports() {
-    sent_.Clear();
-    pelmora::ReadSentExports(pelmora::ProgramDirectory(),
-                             pelmora::ExportHeaderIcoField(client_, pelmora::ToAnsiCodePage), sent_);
-    sent_.MarkRecords(records_, locale_, pelmora::ToAnsiCodePage);
-    if (sent_.SentCount())
-        InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
+LRESULT TFrmSeznamPohledavek::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kSentMarksReady) {
+        WaitForSentMarks();
+        return 0;
+    }
+    return Frame::HandleMessage(msg, wp, lp);
+}
+
+void TFrmSeznamPohledavek::WaitForSentMarks() {
+    if (!sentLoader_.Started())
+        return;
+    sent_ = sentLoader_.Take();
+    InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
+    UpdateSelectionSummary();
 }
 
 void TFrmSeznamPohledavek::UpdateSelectionSummary() {

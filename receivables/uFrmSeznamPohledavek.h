@@ -64,8 +64,11 @@ public:
     const pelmora::ReceivableStore& Records() const { return records_; }
     const pelmora::TClient& Client() const { return client_; }
 
-    // The records that earlier export files of the open company hold, read while the list loads.
+    // The records that earlier export files of the open company hold. They are found away from
+    // the user-interface thread while the list loads and come in a moment after it (the grid then
+    // greys them and the summary counts them); WaitForSentMarks takes them at once.
     const pelmora::SentExports& Sent() const { return sent_; }
+    void WaitForSentMarks();
     // The line beside "Exportovat", brought up to date with the ticks.
     void UpdateSelectionSummary();
 
@@ -142,9 +145,7 @@ private:
 
     void BuildLayout();
     void LoadFromHost();
-    // The export files beside the program with the open company's IČ; a file that can't be read
-    // or isn't an export file is passed over.
-    void LoadSentExports();
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
     std::wstring ExecuteSql(const wchar_t* statement, pelmora::Variant& rows, LONG& count);
 
     TfrmPriklad& mainWindow_;
@@ -156,6 +157,8 @@ private:
     pelmora::LocaleFormat locale_;
     pelmora::AmountFormat amountFormat_;
     std::optional<pelmora::ShortDateParser> tipDates_;
+    // Reads records_: declared after it, so that it stops before the records go.
+    pelmora::SentMarksLoader sentLoader_;
     Microsoft::WRL::ComPtr<IVeskBusiness> business_;
     SinkHolder sink_;  // last: it lets go of the frame first
 };

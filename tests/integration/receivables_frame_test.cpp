@@ -1180,6 +1180,7 @@ protected:
         business->results.push_back(SqlResult{{OwnCompany()}});
         TFrmSeznamPohledavek& f = Open();
         ShowAndLayOut();
+        f.WaitForSentMarks();
         list = f.cxgrdSeznamPohledavek.ListHwnd();
         return f;
     }
@@ -1218,6 +1219,7 @@ protected:
 
 TEST_F(SentTest, ExportedRowsAreMarkedAndCountedWhenTheListLoadsAgain) {
     TFrmSeznamPohledavek& first = OpenThree();
+    first.WaitForSentMarks();
     EXPECT_EQ(Summary(first), L"Vybr\u00E1no 0 z 3");
     EXPECT_EQ(first.Sent().SentCount(), 0u);
     first.cxgrdSeznamPohledavek.ToggleTick(0);
@@ -1280,6 +1282,23 @@ TEST_F(SentTest, TheTipNamesEveryFileWithItsDay) {
     EXPECT_EQ(f.Sent().SentCount(), 1u);
 }
 
+// The marks are found beside the loading and come by themselves, with the summary brought up to date.
+TEST_F(SentTest, MarksComeByThemselvesAfterTheList) {
+    WriteBytes(ExeFolder() + L"\\0104DF.DAT", kHeaderLine + RecordLine("00000000000000000111"));
+    business->results = {SqlResult{{Receivable(L"C", L"111"), Receivable(L"A", L"222")}}, SqlResult{{OwnCompany()}}};
+    TFrmSeznamPohledavek& f = Open();
+    f.cxgrdSeznamPohledavek.ToggleTick(0);
+    MSG msg;
+    for (int i = 0; i < 1000 && !f.Sent().IsSent(0); ++i) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            Application::Instance().ProcessMessage(msg);
+        Sleep(10);
+    }
+    EXPECT_TRUE(f.Sent().IsSent(0));
+    EXPECT_FALSE(f.Sent().IsSent(1));
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 1 z 2" + dot + L"250,00 CZK" + dot + L"z toho 1 ji\u017E odeslan\u00E1");
+}
+
 // Only the open company's export files with the names the export writes count; anything else is
 // passed over without a word, and the list loads as ever.
 TEST_F(SentTest, WhatIsNotAnExportOfTheCompanyIsPassedOver) {
@@ -1327,6 +1346,7 @@ TEST_F(SentTest, SummaryAmountsInTheUsersFormatPerCurrency) {
     rows.rows = {euro, none, noAmount, Receivable(L"K", L"4")};
     business->results = {rows, SqlResult{{OwnCompany()}}};
     TFrmSeznamPohledavek& f = Open();
+    f.WaitForSentMarks();
     for (int r = 0; r < 4; ++r)
         f.cxgrdSeznamPohledavek.ToggleTick(r);
     const pelmora::AmountFormat format = pelmora::UserAmountFormat();

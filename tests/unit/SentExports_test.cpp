@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/unit/Cp1250.h"
@@ -302,4 +305,60 @@ TEST(SentExports, MarksRecordsWithTheFilesThatHoldThem) {
     sent.Clear();
     sent.MarkRecords(table, kCzech, kCp1250);
     EXPECT_FALSE(sent.IsSent(0));
+}
+
+// The worker: files read first, matched once the list and the IČ are handed over; the result is
+// taken whole, and a loader that is abandoned or destroyed early ends without one.
+TEST(SentExports, LoaderMatchesAwayFromTheCaller) {
+    ReceivableTable table;
+    table.Add(SampleRow());
+    table.Add(Row(L"2", L"6. 3. 2008", L"10", L"EUR", L"1"));
+    ExportKeyWriter writer(kCzech, kCp1250);
+    std::string key;
+    ASSERT_TRUE(writer.Key(table, 1, key));
+    auto reader = [&](const std::atomic<bool>&) {
+        return std::vector<FoundExportFile>{
+            {SentFile{L"0105DF.DAT", {2027, 1, 5}, 0}, ExportFileKeys{IcoField(), {key}}},
+            {SentFile{L"0104DF.DAT", {2027, 1, 4}, 0}, ExportFileKeys{"99999999", {key}}},  // another company's
+        };
+    };
+
+    {
+        SentMarksLoader loader;
+        std::promise<void> done;
+        loader.Start(reader);
+        EXPECT_TRUE(loader.Started());
+        loader.Match(table, IcoField(), kCzech, kCp1250, [&] { done.set_value(); });
+        done.get_future().wait();
+        EXPECT_TRUE(loader.Done());
+        const SentExports sent = loader.Take();
+        EXPECT_FALSE(loader.Started());
+        EXPECT_EQ(sent.FileCount(), 1u);
+        EXPECT_FALSE(sent.IsSent(0));
+        EXPECT_TRUE(sent.IsSent(1));
+        EXPECT_EQ(sent.FilesOf(1).at(0)->name, L"0105DF.DAT");
+    }
+    {
+        SentMarksLoader loader;
+        loader.Start(reader);
+        loader.Abandon();
+        EXPECT_EQ(loader.Take().FileCount(), 0u);
+        EXPECT_FALSE(loader.Done());
+    }
+    {
+        // Destroyed while its reader still runs: the reader is told to stop, and the loader waits.
+        std::atomic<bool> stopped{false};
+        {
+            SentMarksLoader loader;
+            loader.Start([&](const std::atomic<bool>& cancel) {
+                while (!cancel)
+                    std::this_thread::yield();
+                stopped = true;
+                return std::vector<FoundExportFile>{};
+            });
+        }
+        EXPECT_TRUE(stopped);
+    }
+    SentMarksLoader neverStarted;
+    EXPECT_EQ(neverStarted.Take().FileCount(), 0u);
 }
