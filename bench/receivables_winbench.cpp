@@ -370,37 +370,47 @@ int Run(long receivables, int repeats) {
         std::printf("  the worker's work, timed on its own: reading %.1f ms, matching %zu rows (%zu marked) %.1f ms\n",
                     readTime * 1e3, rows, sentCount, markTime * 1e3);
 
-        // The program's share of loading as above, with the worker running beside it as the frame
-        // runs it: started before the rows go in, handed the list after; the user-interface thread
-        // does not wait for it.
-        double withWorker = 0, marksReady = 0;
-        withWorker = Median(repeats, [&] {
-            window.grid.SetSource(nullptr);
-            pelmora::SentMarksLoader loader;
-            std::atomic<bool> ready{false};
-            const double start = Now();
-            loader.Start([&](const std::atomic<bool>& cancel) { return pelmora::ReadExportFiles(folder, &cancel); });
-            pelmora::LoadReceivableRows(store, answer.rows.get(), answer.count);
-            window.grid.SetSource(&source);
-            RedrawWindow(window.grid.ListHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            loader.Match(store, ico, locale, pelmora::ToAnsiCodePage, [&] { ready = true; });
-            const double end = Now();
-            pelmora::SentExports sent = loader.Take();
-            marksReady = Now() - start;
-            sentCount = sent.SentCount();
-            return end - start;
-        });
-        std::printf("  program's share of loading with the worker %8.1f ms (without: %.1f ms) = +%.1f%%\n",
-                    withWorker * 1e3, loadTime * 1e3, 100 * (withWorker - loadTime) / loadTime);
-        std::printf("  the marks ready after                      %8.1f ms from the start of loading (%zu marked)\n",
-                    marksReady * 1e3, sentCount);
+        // The program's share of loading as above, with the worker as the frame runs it: started
+        // before the host's statement (it reads the files meanwhile), handed the list after the rows
+        // are in; the user-interface thread never waits for it. Taken in turns with the share
+        // without the worker, since the machine's load varies from one moment to the next.
+        std::vector<double> shares, sharesWithout, ready;
+        for (int turn = 0; turn < repeats; ++turn) {
+            for (bool withFiles : {false, true}) {
+                window.grid.SetSource(nullptr);
+                pelmora::SentMarksLoader loader;
+                if (withFiles)
+                    loader.Start([&](const std::atomic<bool>& cancel) { return pelmora::ReadExportFiles(folder, &cancel); });
+                SqlAnswer again;
+                Execute(business.Get(), pelmora::kReceivablesQuery, again);
+                const double start = Now();
+                pelmora::LoadReceivableRows(store, again.rows.get(), again.count);
+                window.grid.SetSource(&source);
+                RedrawWindow(window.grid.ListHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                if (withFiles)
+                    loader.Match(store, ico, locale, pelmora::ToAnsiCodePage, {});
+                const double end = Now();
+                (withFiles ? shares : sharesWithout).push_back(end - start);
+                if (withFiles) {
+                    pelmora::SentExports sent = loader.Take();
+                    ready.push_back(Now() - end);
+                    sentCount = sent.SentCount();
+                }
+            }
+        }
+        const double share = median(shares), shareWithout = median(sharesWithout);
+        std::printf("  program's share of loading with the worker %8.1f ms (without, same turns: %.1f ms) = %+.1f%%\n",
+                    share * 1e3, shareWithout * 1e3, 100 * (share - shareWithout) / shareWithout);
+        std::printf("  the marks ready                            %8.1f ms after the list is painted (%zu marked)\n",
+                    median(ready) * 1e3, sentCount);
+
         const double withFilesStart = Now();
         main.dxbbPelmoraClick();
         const double withFiles = Now() - withFilesStart;
         frame = dynamic_cast<TFrmSeznamPohledavek*>(main.FindComponent(L"frmSeznamPohledavek"));
         const double waitStart = Now();
         frame->WaitForSentMarks();
-        std::printf("  the list command with the files            %8.1f ms (without: %.1f ms); marks %.1f ms later, %zu rows\n",
+        std::printf("  the list command with the files            %8.1f ms (without, earlier: %.1f ms); marks %.1f ms later, %zu rows\n",
                     withFiles * 1e3, frameTime * 1e3, (Now() - waitStart) * 1e3, frame->Sent().SentCount());
     }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/resource.h"
@@ -133,21 +134,19 @@ TEST_F(ExportEndToEnd, TickByKeyboardExportAndCheckTheBytes) {
 }
 
 // The line beside "Exportovat" in the program's window (a label whose text starts "Vybráno").
+BOOL CALLBACK FindSummary(HWND hwnd, LPARAM lp) {
+    const std::wstring text = e2e::GetText(hwnd);
+    if (std::wstring_view(text).substr(0, 8) == std::wstring_view(L"Vybr\u00E1no ")) {
+        *reinterpret_cast<HWND*>(lp) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND SummaryLabel(HWND main) {
-    struct Search {
-        HWND found = nullptr;
-    } search;
-    EnumChildWindows(
-        main,
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            if (e2e::GetText(hwnd).rfind(L"Vybr\u00E1no ", 0) == 0) {
-                reinterpret_cast<Search*>(lp)->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    HWND found = nullptr;
+    EnumChildWindows(main, FindSummary, reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
 bool WaitForSummary(HWND main, const std::function<bool(const std::wstring&)>& check, std::wstring& last) {
