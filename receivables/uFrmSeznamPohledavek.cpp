@@ -153,6 +153,7 @@ TFrmSeznamPohledavek::TFrmSeznamPohledavek(TfrmPriklad& owner, Window& parent) :
     Realign();
     locale_ = pelmora::UserLocaleFormat();
     amountFormat_ = pelmora::UserAmountFormat();
+    tipDates_.emplace(locale_);
     LoadFromHost();
     UpdateSelectionSummary();
 }
@@ -329,10 +330,6 @@ void TFrmSeznamPohledavek::UpdateSelectionSummary() {
 }
 
 std::wstring TFrmSeznamPohledavek::RecordsSource::TipText(size_t record) const {
-    if (!frame_.sent_.IsSent(record))
-        return {};
-    if (!frame_.tipDates_)
-        const_cast<TFrmSeznamPohledavek&>(frame_).tipDates_.emplace(frame_.locale_);
     return frame_.sent_.TipText(record, *frame_.tipDates_);
 }
 

@@ -156,7 +156,7 @@ private:
     pelmora::SelectionSummary summary_;
     pelmora::LocaleFormat locale_;
     pelmora::AmountFormat amountFormat_;
-    std::optional<pelmora::ShortDateParser> tipDates_;
+    std::optional<pelmora::ShortDateParser> tipDates_;  // the tooltips' dates, in the locale's pattern
     // Reads records_: declared after it, so that it stops before the records go.
     pelmora::SentMarksLoader sentLoader_;
     Microsoft::WRL::ComPtr<IVeskBusiness> business_;
