@@ -4,7 +4,10 @@
 //     share from the host's rows to the grid ready to paint (texts into the record store, the
 //     grid's count, one paint of the visible rows); the store's bytes beside its texts' bytes;
 //   - ticking every row (Ctrl+A, Space) and sorting by a column (first and repeated clicks);
-//   - the export of every row, beside writing the same bytes to the same folder.
+//   - the selection summary beside "Exportovat" with every row ticked;
+//   - the export of every row, beside writing the same bytes to the same folder;
+//   - the marks of rows that earlier exports hold: 1,000 export files of 100 records each beside
+//     the program, read and matched against the list, beside the program's share of loading.
 // Usage (scripts/wine sets the prefix and the Czech locale):
 //   scripts/wine build/<tag>windows/bench/receivables_winbench.exe [receivables] [repeats]
 #include <windows.h>
@@ -12,6 +15,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -26,6 +30,7 @@
 #include "receivables/ExportFormat.h"
 #include "receivables/ReceivablesLoad.h"
 #include "receivables/ReceivablesSql.h"
+#include "receivables/SentExports.h"
 #include "receivables/UserLocale.h"
 #include "receivables/uFrmSeznamPohledavek.h"
 #include "ui/Application.h"
@@ -238,6 +243,14 @@ int Run(long receivables, int repeats) {
         ticked += frame->Records().IsTicked(r) ? 1 : 0;
     std::printf("\nTicking every row: Ctrl+A %.1f ms, Space %.1f ms (%zu of %zu ticked)\n", selectTime * 1e3,
                 tickTime * 1e3, ticked, frame->Records().RecordCount());
+    std::printf("  (both include the selection summary; Space the first reading of the amounts)\n");
+    const double summaryTime = Median(std::max(repeats, 5), [&] {
+        const double begin = Now();
+        frame->UpdateSelectionSummary();
+        return Now() - begin;
+    });
+    std::printf("  selection summary alone, all ticked        %8.1f ms: %ls\n", summaryTime * 1e3,
+                frame->LB_Vyber.Text().c_str());
 
     std::printf("Sorting by a header click (first click of a column, then the second click):\n");
     struct SortColumn {
@@ -312,6 +325,94 @@ int Run(long receivables, int repeats) {
                 exportTime / writeTime);
     std::printf("  fastest turns: export %.1f ms, flushed %.1f ms, not flushed %.1f ms\n", least(exports) * 1e3,
                 least(flushedWrites) * 1e3, least(writes) * 1e3);
+
+    // 4. Marks of rows already sent: 1,000 export files of 100 records each, together holding every
+    // row of the list, beside the program's share of loading measured above.
+    {
+        const pelmora::LocaleFormat locale = pelmora::UserLocaleFormat();
+        const std::wstring folder = pelmora::ProgramDirectory();
+        const std::string header = pelmora::FormatHeaderRecord(frame->Client(), pelmora::ToAnsiCodePage) + "\r\n";
+        const size_t rows = frame->Records().RecordCount();
+        const size_t files = 1000, perFile = 100;
+        for (size_t f = 0; f < files; ++f) {
+            std::string bytes = header;
+            for (size_t k = 0; k < perFile; ++k) {
+                const size_t r = (f * perFile + k) % std::max<size_t>(rows, 1);
+                bytes += pelmora::FormatReceivableRecord(frame->Records(), r, frame->Client(), locale,
+                                                         pelmora::ToAnsiCodePage) +
+                         "\r\n";
+            }
+            // Days of December, numbered as the export numbers a day's files.
+            const size_t day = 1 + f / 40, number = f % 40;
+            const std::wstring name = L"12" + std::wstring(day < 10 ? L"0" : L"") + std::to_wstring(day) + L"DF" +
+                                      (number == 0 ? L"" : (number < 10 ? L"0" : L"") + std::to_wstring(number)) +
+                                      L".DAT";
+            pelmora::ReplaceFileContents(folder + L"\\" + name, bytes);
+        }
+        const std::string ico = pelmora::ExportHeaderIcoField(frame->Client(), pelmora::ToAnsiCodePage);
+        double readTime = 0, markTime = 0;
+        size_t sentCount = 0, fileCount = 0;
+        Median(repeats, [&] {
+            pelmora::SentExports sent;
+            const double begin = Now();
+            pelmora::ReadSentExports(folder, ico, sent);
+            const double read = Now();
+            sent.MarkRecords(frame->Records(), locale, pelmora::ToAnsiCodePage);
+            const double end = Now();
+            readTime = read - begin;
+            markTime = end - read;
+            sentCount = sent.SentCount();
+            fileCount = sent.FileCount();
+            return end - begin;
+        });
+        std::printf("\nRows already sent: %zu export files of %zu records beside the program (median of %d)\n",
+                    fileCount, perFile, repeats);
+        std::printf("  the worker's work, timed on its own: reading %.1f ms, matching %zu rows (%zu marked) %.1f ms\n",
+                    readTime * 1e3, rows, sentCount, markTime * 1e3);
+
+        // The program's share of loading as above, with the worker as the frame runs it: started
+        // before the host's statement (it reads the files meanwhile), handed the list after the rows
+        // are in; the user-interface thread never waits for it. Taken in turns with the share
+        // without the worker, since the machine's load varies from one moment to the next.
+        std::vector<double> shares, sharesWithout, ready;
+        for (int turn = 0; turn < repeats; ++turn) {
+            for (bool withFiles : {false, true}) {
+                window.grid.SetSource(nullptr);
+                pelmora::SentMarksLoader loader;
+                if (withFiles)
+                    loader.Start([&](const std::atomic<bool>& cancel) { return pelmora::ReadExportFiles(folder, &cancel); });
+                SqlAnswer again;
+                Execute(business.Get(), pelmora::kReceivablesQuery, again);
+                const double start = Now();
+                pelmora::LoadReceivableRows(store, again.rows.get(), again.count);
+                window.grid.SetSource(&source);
+                RedrawWindow(window.grid.ListHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                if (withFiles)
+                    loader.Match(store, ico, locale, pelmora::ToAnsiCodePage, {});
+                const double end = Now();
+                (withFiles ? shares : sharesWithout).push_back(end - start);
+                if (withFiles) {
+                    pelmora::SentExports sent = loader.Take();
+                    ready.push_back(Now() - end);
+                    sentCount = sent.SentCount();
+                }
+            }
+        }
+        const double share = median(shares), shareWithout = median(sharesWithout);
+        std::printf("  program's share of loading with the worker %8.1f ms (without, same turns: %.1f ms) = %+.1f%%\n",
+                    share * 1e3, shareWithout * 1e3, 100 * (share - shareWithout) / shareWithout);
+        std::printf("  the marks ready                            %8.1f ms after the list is painted (%zu marked)\n",
+                    median(ready) * 1e3, sentCount);
+
+        const double withFilesStart = Now();
+        main.dxbbPelmoraClick();
+        const double withFiles = Now() - withFilesStart;
+        frame = dynamic_cast<TFrmSeznamPohledavek*>(main.FindComponent(L"frmSeznamPohledavek"));
+        const double waitStart = Now();
+        frame->WaitForSentMarks();
+        std::printf("  the list command with the files            %8.1f ms (without, earlier: %.1f ms); marks %.1f ms later, %zu rows\n",
+                    withFiles * 1e3, frameTime * 1e3, (Now() - waitStart) * 1e3, frame->Sent().SentCount());
+    }
 
     // The bench's own export files and counter go again.
     WIN32_FIND_DATAW data;

@@ -6,6 +6,7 @@
 
 #include "host/ComUtil.h"
 #include "receivables/ExportFileName.h"
+#include "receivables/SentExports.h"
 #include "ui/Clock.h"
 #include "ui/Error.h"
 #include "ui/IniFile.h"
@@ -103,6 +104,62 @@ void ReplaceFileContents(const std::wstring& path, std::string_view bytes) {
     if (!MoveFileExW(temp.Path().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         ThrowFileError(path, GetLastError());
     temp.Release();
+}
+
+namespace {
+
+// The whole file, or nothing when it can't be read.
+bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && size.QuadPart < (LONGLONG{1} << 30);
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        DWORD read = 0;
+        ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                               read == bytes.size());
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+}  // namespace
+
+std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, const std::atomic<bool>* cancel) {
+    std::vector<FoundExportFile> files;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileExW((directory + L"\\????DF*.DAT").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE)
+        return files;
+    std::string bytes;
+    do {
+        if (cancel && *cancel)
+            break;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        const auto name = ParseExportFileName(found.cFileName);
+        if (!name || !ReadWholeFile(directory + L"\\" + found.cFileName, bytes))
+            continue;
+        std::optional<ExportFileKeys> content = ReadExportFileKeys(bytes);
+        if (!content || content->keys.empty())
+            continue;
+        FILETIME local{};
+        SYSTEMTIME written{};
+        CalendarDate day{};
+        if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &written))
+            day = ExportFileDay(*name, CalendarDate{written.wYear, written.wMonth, written.wDay});
+        files.push_back(FoundExportFile{SentFile{found.cFileName, day, name->number}, std::move(*content)});
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return files;
+}
+
+void ReadSentExports(const std::wstring& directory, std::string_view icoField, SentExports& sent) {
+    sent.AddFiles(ReadExportFiles(directory), icoField);
 }
 
 }  // namespace pelmora

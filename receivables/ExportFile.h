@@ -1,10 +1,15 @@
 #pragma once
 // The export file on disk: the ANSI code page, the program's directory and today's key for the
 // file name, and a writer that replaces a file only with complete contents.
+#include <atomic>
 #include <string>
+#include <vector>
 #include <string_view>
 
+#include "receivables/SentExports.h"
+
 namespace pelmora {
+
 
 // The text in the machine's ANSI code page (WideCharToMultiByte, CP_ACP).
 std::string ToAnsiCodePage(std::wstring_view text);
@@ -20,5 +25,12 @@ std::wstring TodayExportKey();
 // any file of that name. On failure the temporary file is removed, a file at path is left as it
 // was, and pelmora::Error names path and gives the system's reason.
 void ReplaceFileContents(const std::wstring& path, std::string_view bytes);
+
+// Adds to sent the export files in directory (the names the export writes) whose header carries
+// icoField, each with its keys and its day (see ExportFileDay). Files that can't be listed, opened
+// or read, and files that are not export files, are passed over without an error.
+// The export files in directory with their keys, of any company; stops early when cancel turns true.
+std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, const std::atomic<bool>* cancel = nullptr);
+void ReadSentExports(const std::wstring& directory, std::string_view icoField, SentExports& sent);
 
 }  // namespace pelmora

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "ui/Error.h"
 
@@ -185,6 +186,38 @@ std::string FormatExportAmount(std::wstring_view text,
     std::string scratch;
     PutAmount(out.data(), width, text, locale, toAnsi, scratch);
     return out;
+}
+
+std::string ExportKeyOfRecordLine(std::string_view line) {
+    std::string key;
+    key.reserve(kExportKeyLength);
+    key.append(line.substr(4, 20));
+    key.append(line.substr(49, 8));
+    key.append(line.substr(76, 16));
+    key.append(line.substr(93, 3));
+    key.append(line.substr(128, 8));
+    return key;
+}
+
+ExportKeyWriter::ExportKeyWriter(const LocaleFormat& locale, AnsiConverter toAnsi)
+    : locale_(locale), toAnsi_(std::move(toAnsi)), dates_(locale) {}
+
+bool ExportKeyWriter::Key(const ReceivableRecords& records, size_t record, std::string& key) {
+    key.assign(kExportKeyLength, ' ');
+    char* at = key.data();
+    try {
+        AssignAnsi(scratch_, records.Text(record, kColVS), toAnsi_);
+        PutZerosLeft(at, scratch_, 20);
+        PutDate(at + 20, records.Text(record, kColVystaveno), dates_);
+        PutAmount(at + 28, kExportAmountWidth, records.Text(record, kColCelkem), locale_, toAnsi_, scratch_);
+    } catch (const ConversionError&) {
+        return false;
+    }
+    AssignAnsi(scratch_, records.Text(record, kColMena), toAnsi_);
+    PutSpacesRight(at + 44, scratch_, 3);
+    AssignAnsi(scratch_, records.Text(record, kColICOPr), toAnsi_);
+    PutZerosLeft(at + 47, scratch_, 8);
+    return true;
 }
 
 std::string FormatHeaderRecord(const TClient& client, const AnsiConverter& toAnsi) {

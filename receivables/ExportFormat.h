@@ -48,6 +48,30 @@ std::string FormatReceivableRecord(const ReceivableRecords& records,
                                    const LocaleFormat& locale,
                                    const AnsiConverter& toAnsi);
 
+// What the factoring company knows a receivable by: the bytes of the record's VS (positions 5-24),
+// issue date (50-57), total (77-92), currency (94-96) and customer's IČO (129-136), one after
+// another, as they stand in a receivable record.
+inline constexpr size_t kExportKeyLength = 20 + 8 + 16 + 3 + 8;
+
+// The key of a receivable record as read from a file (278 bytes, without CR LF).
+std::string ExportKeyOfRecordLine(std::string_view line);
+
+// The key that a record of the list would have in an export file, built with the export's own
+// field rules. Reuse one writer for many records: it reads the locale's date pattern once.
+class ExportKeyWriter {
+public:
+    ExportKeyWriter(const LocaleFormat& locale, AnsiConverter toAnsi);
+    // False when the record's issue date or total can't be converted: such a record can't stand
+    // in any export file.
+    bool Key(const ReceivableRecords& records, size_t record, std::string& key);
+
+private:
+    LocaleFormat locale_;
+    AnsiConverter toAnsi_;
+    ShortDateParser dates_;
+    std::string scratch_;
+};
+
 // The whole file: the header and one record per ticked record in record order, each line ending
 // with CR LF. Everything is formatted in memory first, so a ticked record that can't be
 // converted throws ConversionError before a single byte reaches any file.

@@ -32,3 +32,17 @@ LocaleFormat UserLocaleFormat() {
 }
 
 }  // namespace pelmora
+
+namespace pelmora {
+
+AmountFormat UserAmountFormat() {
+    AmountFormat format;
+    wchar_t buffer[16] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, buffer, static_cast<int>(std::size(buffer))) > 1)
+        format.decimalSeparator = buffer[0];
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_STHOUSAND, buffer, static_cast<int>(std::size(buffer))) > 0)
+        format.thousandsSeparator = buffer;
+    return format;
+}
+
+}  // namespace pelmora

@@ -21,6 +21,9 @@ using pelmora::Check;
 
 namespace {
 
+// Posted by the worker that finds the sent records.
+constexpr UINT kSentMarksReady = WM_APP + 1;
+
 const std::vector<GridColumn>& ReceivableColumns() {
     // Widths in pixels; 0 is the grid's default width. Column 14 holds the customer's place for
     // the export and is never shown.
@@ -151,11 +154,16 @@ TFrmSeznamPohledavek::TFrmSeznamPohledavek(TfrmPriklad& owner, Window& parent) :
     BuildLayout();
     ApplyFonts();
     Realign();
+    locale_ = pelmora::UserLocaleFormat();
+    amountFormat_ = pelmora::UserAmountFormat();
+    tipDates_.emplace(locale_);
     LoadFromHost();
+    UpdateSelectionSummary();
 }
 
 // Destroy first: the windows hear their last messages while the whole frame still exists.
 TFrmSeznamPohledavek::~TFrmSeznamPohledavek() {
+    sentLoader_.Stop();  // before the window goes: the worker posts to it
     Destroy();
 }
 
@@ -233,13 +241,18 @@ void TFrmSeznamPohledavek::BuildLayout() {
     cxbtnExportovat.SetName(L"cxbtnExportovat");
     cxbtnExportovat.onClick = [this] { cxbtnExportovatClick(); };
     pnlTlacitkoExport.Place(cxbtnExportovat, 14, 8, 75, 25);
+    LB_Vyber.Create(pnlTlacitkoExport, L"");
+    LB_Vyber.SetName(L"LB_Vyber");
+    LB_Vyber.SetTextColor(kDarkIndigo);
+    pnlTlacitkoExport.Place(LB_Vyber, 104, 14, 1000, 16);
     cxgrdSeznamPohledavek.Create(pnlQuantumGrid, ReceivableColumns(), Align::Client);
     cxgrdSeznamPohledavek.SetName(L"cxgrdSeznamPohledavek");
+    cxgrdSeznamPohledavek.onTicksChanged = [this] { UpdateSelectionSummary(); };
 
     for (Window* c : std::initializer_list<Window*>{&Panel1, &Panel7, &Label5, &cxedtNazev, &Label6, &cxedtIC, &Label7,
                                                     &cxedtBankovniUcet, &Label8, &cxedtBankovniKod, &Panel3,
                                                     &redtPokyny, &Panel8, &Image2, &redtAdresa, &pnlQuantumGrid,
-                                                    &pnlTlacitkoExport, &cxbtnExportovat, &cxgrdSeznamPohledavek})
+                                                    &pnlTlacitkoExport, &cxbtnExportovat, &LB_Vyber, &cxgrdSeznamPohledavek})
         c->SetOwner(this);
 }
 
@@ -272,6 +285,11 @@ void TFrmSeznamPohledavek::LoadFromHost() {
     if (active == VARIANT_FALSE)
         return;  // as without a session: the group-by strip stays
 
+    // The export files beside the program are read while the host works.
+    sentLoader_.Start([directory = pelmora::ProgramDirectory()](const std::atomic<bool>& cancel) {
+        return pelmora::ReadExportFiles(directory, &cancel);
+    });
+
     pelmora::Variant rows;
     LONG count = 0;
     ExecuteSql(pelmora::kReceivablesQuery, rows, count);
@@ -287,6 +305,35 @@ void TFrmSeznamPohledavek::LoadFromHost() {
     cxedtNazev.SetText(client_.Nazev);
     cxedtBankovniUcet.SetText(client_.BankovniUcet);
     cxedtBankovniKod.SetText(client_.BankovniKod);
+    sentLoader_.Match(records_, pelmora::ExportHeaderIcoField(client_, pelmora::ToAnsiCodePage), locale_,
+                      pelmora::ToAnsiCodePage, [frame = Hwnd()] { PostMessageW(frame, kSentMarksReady, 0, 0); });
+}
+
+LRESULT TFrmSeznamPohledavek::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kSentMarksReady) {
+        WaitForSentMarks();
+        return 0;
+    }
+    return Frame::HandleMessage(msg, wp, lp);
+}
+
+void TFrmSeznamPohledavek::WaitForSentMarks() {
+    if (!sentLoader_.Started())
+        return;
+    sent_ = sentLoader_.Take();
+    InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
+    UpdateSelectionSummary();
+}
+
+void TFrmSeznamPohledavek::UpdateSelectionSummary() {
+    const pelmora::SelectionCounts counts = summary_.Count(records_, locale_.decimalSeparator,
+                                                           [this](size_t record) { return sent_.IsSent(record); });
+    LB_Vyber.SetText(pelmora::SelectionSummaryText(counts, amountFormat_));
+    InvalidateRect(LB_Vyber.Hwnd(), nullptr, TRUE);
+}
+
+std::wstring TFrmSeznamPohledavek::RecordsSource::TipText(size_t record) const {
+    return frame_.sent_.TipText(record, *frame_.tipDates_);
 }
 
 std::wstring TFrmSeznamPohledavek::ExecuteSql(const wchar_t* statement, pelmora::Variant& rows, LONG& count) {

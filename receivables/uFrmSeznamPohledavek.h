@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "host/uBusinessWrapper.h"
 #include "receivables/ReceivableRecords.h"
 #include "receivables/ReceivableStore.h"
+#include "receivables/SelectionSummary.h"
+#include "receivables/SentExports.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/StdControls.h"
@@ -61,6 +64,14 @@ public:
     const pelmora::ReceivableStore& Records() const { return records_; }
     const pelmora::TClient& Client() const { return client_; }
 
+    // The records that earlier export files of the open company hold. They are found away from
+    // the user-interface thread while the list loads and come in a moment after it (the grid then
+    // greys them and the summary counts them); WaitForSentMarks takes them at once.
+    const pelmora::SentExports& Sent() const { return sent_; }
+    void WaitForSentMarks();
+    // The line beside "Exportovat", brought up to date with the ticks.
+    void UpdateSelectionSummary();
+
     // The host business object (empty without a connected session) and its sink.
     IVeskBusiness* Business() const { return business_.Get(); }
     TBusinessWrapper* BusinessSink() const { return sink_.Get(); }
@@ -96,20 +107,25 @@ public:
     pelmora::ui::Panel pnlQuantumGrid;
     TDesignPanel pnlTlacitkoExport;
     pelmora::ui::PushButton cxbtnExportovat;
+    pelmora::ui::Label LB_Vyber;  // the selection summary
     pelmora::ui::DataGrid cxgrdSeznamPohledavek;
 
 private:
     // The grid's view of the records.
     class RecordsSource : public pelmora::ui::GridSource {
     public:
-        explicit RecordsSource(pelmora::ReceivableStore& records) : records_(records) {}
+        RecordsSource(pelmora::ReceivableStore& records, const TFrmSeznamPohledavek& frame)
+            : records_(records), frame_(frame) {}
         size_t RecordCount() const override { return records_.RecordCount(); }
         std::wstring_view CellText(size_t record, int column) const override { return records_.Text(record, column); }
         bool Ticked(size_t record) const override { return records_.IsTicked(record); }
         void SetTicked(size_t record, bool ticked) override { records_.SetTicked(record, ticked); }
+        bool Dimmed(size_t record) const override { return frame_.sent_.IsSent(record); }
+        std::wstring TipText(size_t record) const override;
 
     private:
         pelmora::ReceivableStore& records_;
+        const TFrmSeznamPohledavek& frame_;
     };
 
     // Holds the sink; empties its handlers when the frame goes (also when its construction
@@ -129,12 +145,20 @@ private:
 
     void BuildLayout();
     void LoadFromHost();
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
     std::wstring ExecuteSql(const wchar_t* statement, pelmora::Variant& rows, LONG& count);
 
     TfrmPriklad& mainWindow_;
     pelmora::ReceivableStore records_;
-    RecordsSource source_{records_};
+    RecordsSource source_{records_, *this};
     pelmora::TClient client_;
+    pelmora::SentExports sent_;
+    pelmora::SelectionSummary summary_;
+    pelmora::LocaleFormat locale_;
+    pelmora::AmountFormat amountFormat_;
+    std::optional<pelmora::ShortDateParser> tipDates_;  // the tooltips' dates, in the locale's pattern
+    // Reads records_: declared after it, so that it stops before the records go.
+    pelmora::SentMarksLoader sentLoader_;
     Microsoft::WRL::ComPtr<IVeskBusiness> business_;
     SinkHolder sink_;  // last: it lets go of the frame first
 };

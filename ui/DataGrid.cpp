@@ -1,6 +1,7 @@
 #include "ui/DataGrid.h"
 
 #include <uxtheme.h>
+#include <windowsx.h>
 #include <vsstyle.h>
 
 #include <algorithm>
@@ -50,6 +51,8 @@ void DrawCheckBox(HDC dc, const RECT& rc, bool checked, HTHEME theme) {
 }  // namespace
 
 DataGrid::~DataGrid() {
+    if (tip_)
+        DestroyWindow(tip_);
     Destroy();
     // LVS_SHAREIMAGELISTS: the list view leaves the state images to us.
     if (stateImages_)
@@ -83,6 +86,7 @@ void DataGrid::Create(Window& parent, std::vector<GridColumn> columns, Align ali
     }
     if (HasTickColumn())
         BuildStateImages();
+    CreateTip();
     if (align != Align::None)
         SetAlign(align);
 }
@@ -151,6 +155,7 @@ void DataGrid::ToggleTick(int row) {
     const size_t record = RecordAt(row);
     SetTicked(record, !source_->Ticked(record));
     ListView_RedrawItems(list_.Hwnd(), row, row);
+    TicksChanged();
 }
 
 void DataGrid::TickSelection() {
@@ -160,7 +165,10 @@ void DataGrid::TickSelection() {
     const int focus = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
     const UINT selected = ListView_GetSelectedCount(list);
     if (selected == 0) {
-        ToggleTick(focus);
+        if (focus >= 0)
+            ToggleTick(focus);
+        else
+            TicksChanged();
         return;
     }
     const int anchor = focus >= 0 && (ListView_GetItemState(list, focus, LVIS_SELECTED) & LVIS_SELECTED)
@@ -179,11 +187,91 @@ void DataGrid::TickSelection() {
             SetTicked(RecordAt(row), value);
     }
     InvalidateRect(list, nullptr, FALSE);
+    TicksChanged();
 }
 
 void DataGrid::SelectAll() {
     if (count_)
         SetEveryRowState(LVIS_SELECTED, LVIS_SELECTED);
+    TicksChanged();
+}
+
+void DataGrid::TicksChanged() {
+    if (onTicksChanged)
+        onTicksChanged();
+}
+
+bool DataGrid::RowDimmed(int row) const {
+    return source_ && row >= 0 && static_cast<size_t>(row) < count_ && source_->Dimmed(RecordAt(row));
+}
+
+std::wstring DataGrid::RowTipText(int row) const {
+    if (!source_ || row < 0 || static_cast<size_t>(row) >= count_)
+        return {};
+    return source_->TipText(RecordAt(row));
+}
+
+// A tooltip of our own over the list: the list view's item tips differ between versions, and
+// this one asks for the text of the row under the mouse each time it is about to show.
+void DataGrid::CreateTip() {
+    tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                           CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Hwnd(), nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+    if (!tip_)
+        return;  // a grid without tips still works
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = Hwnd();
+    tool.uId = reinterpret_cast<UINT_PTR>(list_.Hwnd());
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, Px(600));
+}
+
+void DataGrid::RelayToTip(UINT msg, WPARAM wp, LPARAM lp) {
+    if (!tip_)
+        return;
+    if (msg == WM_MOUSEMOVE) {
+        LVHITTESTINFO hit{};
+        hit.pt = POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        const int row = ListView_HitTest(list_.Hwnd(), &hit);
+        if (row != tipRow_) {
+            tipRow_ = row;
+            SendMessageW(tip_, TTM_POP, 0, 0);
+        }
+    }
+    MSG relayed{list_.Hwnd(), msg, wp, lp, GetMessageTime(), {}};
+    GetCursorPos(&relayed.pt);
+    SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
+
+void DataGrid::OnTipText(NMTTDISPINFOW& info) {
+    POINT at{};
+    GetCursorPos(&at);
+    ScreenToClient(list_.Hwnd(), &at);
+    LVHITTESTINFO hit{};
+    hit.pt = at;
+    tipRow_ = ListView_HitTest(list_.Hwnd(), &hit);
+    tipText_ = RowTipText(tipRow_);
+    info.lpszText = tipText_.data();
+    info.szText[0] = L'\0';
+    info.hinst = nullptr;
+}
+
+LRESULT DataGrid::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
+    switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return source_ ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+        case CDDS_ITEMPREPAINT:
+            if (RowDimmed(static_cast<int>(draw.nmcd.dwItemSpec))) {
+                draw.clrText = GetSysColor(COLOR_GRAYTEXT);
+                return CDRF_NEWFONT;
+            }
+            return CDRF_DODEFAULT;
+        default:
+            return CDRF_DODEFAULT;
+    }
 }
 
 // A few selected rows are deselected one by one; a change of every row costs a visit of each.
@@ -385,6 +473,10 @@ LRESULT DataGrid::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             // The list view passes its header's notifications on to us.
             if (nm->hwndFrom && nm->hwndFrom == HeaderHwnd())
                 return OnHeaderNotify(*nm);
+            if (nm->hwndFrom && nm->hwndFrom == tip_ && nm->code == TTN_GETDISPINFOW) {
+                OnTipText(*reinterpret_cast<NMTTDISPINFOW*>(lp));
+                return 0;
+            }
             break;
         }
         case WM_SETFOCUS:
@@ -401,6 +493,8 @@ LRESULT DataGrid::OnListNotify(NMHDR& nm) {
         case LVN_GETDISPINFOW:
             OnGetDispInfo(reinterpret_cast<NMLVDISPINFOW&>(nm).item);
             return 0;
+        case NM_CUSTOMDRAW:
+            return OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW&>(nm));
         case LVN_ODFINDITEMW:
             // No incremental search: typing finds nothing.
             return -1;
@@ -530,6 +624,9 @@ void DataGrid::List::Create(DataGrid& owner) {
 // Keys that the list view would otherwise take for itself: Space (it would select the focused
 // row only) and Ctrl+A; their characters would start an incremental search.
 LRESULT DataGrid::List::HandleSubclassed(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_MOUSEMOVE || msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_RBUTTONDOWN ||
+        msg == WM_RBUTTONUP || msg == WM_MOUSELEAVE)
+        grid->RelayToTip(msg, wp, lp);
     switch (msg) {
         case WM_KEYDOWN:
             if (wp == VK_SPACE) {

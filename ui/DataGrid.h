@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,10 @@ public:
     virtual std::wstring_view CellText(size_t record, int column) const = 0;
     virtual bool Ticked(size_t record) const = 0;
     virtual void SetTicked(size_t record, bool ticked) = 0;
+    // A record whose texts are shown greyed.
+    virtual bool Dimmed(size_t /*record*/) const { return false; }
+    // The tooltip over a record's row; empty: none.
+    virtual std::wstring TipText(size_t /*record*/) const { return {}; }
 };
 
 class DataGrid : public Window {
@@ -81,6 +86,13 @@ public:
     void TickSelection();
     // Ctrl+A.
     void SelectAll();
+    // Runs after a click, Space or Ctrl+A has been handled: the ticks may have changed.
+    std::function<void()> onTicksChanged;
+
+    // What a row shows beyond its texts: greyed texts, and the tooltip over it.
+    bool RowDimmed(int row) const;
+    std::wstring RowTipText(int row) const;
+    HWND TipHwnd() const { return tip_; }
 
     // The strip above the headers into which headers would be dragged for grouping.
     void SetGroupByBoxVisible(bool visible);
@@ -112,6 +124,12 @@ private:
     };
 
     LRESULT OnListNotify(NMHDR& nm);
+    LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) const;
+    void CreateTip();
+    // The list's mouse messages reach the tooltip; a move onto another row asks for its text anew.
+    void RelayToTip(UINT msg, WPARAM wp, LPARAM lp);
+    void OnTipText(NMTTDISPINFOW& info);
+    void TicksChanged();
     LRESULT OnHeaderNotify(NMHDR& nm);
     void OnGetDispInfo(LVITEMW& item) const;
     void OnClick(const NMITEMACTIVATE& click);
@@ -130,6 +148,9 @@ private:
     GroupByBox groupBox_;
     List list_;
     HIMAGELIST stateImages_ = nullptr;
+    HWND tip_ = nullptr;
+    int tipRow_ = -1;
+    std::wstring tipText_;
     GridSource* source_ = nullptr;
     size_t count_ = 0;
     std::vector<uint32_t> order_;  // record of each row; empty: record order

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/resource.h"
@@ -126,6 +128,91 @@ TEST_F(ExportEndToEnd, TickByKeyboardExportAndCheckTheBytes) {
     ASSERT_NE(overview, nullptr);
     PostMessageW(overview, WM_CLOSE, 0, 0);
     EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
+
+    ASSERT_TRUE(e2e::PostCommand(main, IDM_CLOSE));
+    EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
+}
+
+// The line beside "Exportovat" in the program's window (a label whose text starts "Vybráno").
+BOOL CALLBACK FindSummary(HWND hwnd, LPARAM lp) {
+    const std::wstring text = e2e::GetText(hwnd);
+    if (std::wstring_view(text).substr(0, 8) == std::wstring_view(L"Vybr\u00E1no ")) {
+        *reinterpret_cast<HWND*>(lp) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND SummaryLabel(HWND main) {
+    HWND found = nullptr;
+    EnumChildWindows(main, FindSummary, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+bool WaitForSummary(HWND main, const std::function<bool(const std::wstring&)>& check, std::wstring& last) {
+    return e2e::WaitUntil(
+        [&] {
+            HWND label = SummaryLabel(main);
+            last = label ? e2e::GetText(label) : L"<no summary>";
+            return check(last);
+        },
+        10000);
+}
+
+// Two rows exported, the list loaded again: both are counted as already sent when ticked.
+TEST_F(ExportEndToEnd, ExportedRowsAreCountedWhenTheListLoadsAgain) {
+    e2e::Pelmora app;
+    const e2e::OpenedCompany gama = e2e::StartWithRememberedCompany(app, L"GAMA 3", 4);
+    ASSERT_NE(gama.list, nullptr);
+    HWND main = gama.main;
+    std::wstring summary;
+    EXPECT_TRUE(WaitForSummary(main, [](const std::wstring& s) { return s == L"Vybr\u00E1no 0 z 4"; }, summary))
+        << testing::PrintToString(summary);
+
+    e2e::PostKey(gama.list, VK_HOME);
+    e2e::PostKey(gama.list, VK_SPACE);
+    e2e::PostKey(gama.list, VK_DOWN);
+    e2e::PostKey(gama.list, VK_DOWN);
+    e2e::PostKey(gama.list, VK_SPACE);
+    // 18 876,00 + 1 573,00 CZK, in the locale's separators.
+    auto twoTicked = [](const std::wstring& s) {
+        return s.rfind(L"Vybr\u00E1no 2 z 4 \u00B7 20", 0) == 0 && s.size() > 10 &&
+               s.substr(s.size() - 10) == L"449,00 CZK";
+    };
+    EXPECT_TRUE(WaitForSummary(main, twoTicked, summary)) << testing::PrintToString(summary);
+
+    ASSERT_TRUE(e2e::Click(e2e::ButtonWithText(main, L"Exportovat")));
+    const auto box = app.WaitForMessageBox();
+    ASSERT_TRUE(box.has_value()) << "no confirmation";
+    ASSERT_TRUE(app.AnswerMessageBox(*box, IDOK));
+    HWND overview = app.WaitForWindow(L"Verkol software Pelmora");
+    ASSERT_NE(overview, nullptr) << "no export overview";
+    PostMessageW(overview, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
+
+    // "Seznam pohledávek" again: a fresh list, nothing ticked, and no question about anything.
+    ASSERT_TRUE(e2e::PostCommand(main, IDM_RECEIVABLES));
+    HWND list = nullptr;
+    ASSERT_TRUE(e2e::WaitUntil([&] {
+        list = e2e::ChildOfClass(main, L"SysListView32");
+        return list && list != gama.list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 4;
+    }));
+    EXPECT_TRUE(WaitForSummary(main, [](const std::wstring& s) { return s == L"Vybr\u00E1no 0 z 4"; }, summary))
+        << testing::PrintToString(summary);
+    for (int row = 0; row < 4; ++row) {
+        e2e::PostKey(list, row == 0 ? VK_HOME : VK_DOWN);
+        e2e::PostKey(list, VK_SPACE);
+    }
+    EXPECT_TRUE(WaitForSummary(
+        main,
+        [](const std::wstring& s) {
+            return s.rfind(L"Vybr\u00E1no 4 z 4 \u00B7 ", 0) == 0 &&
+                   s.find(L" CZK \u00B7 z toho 2 ji\u017E odeslan\u00E9") != std::wstring::npos;
+        },
+        summary))
+        << testing::PrintToString(summary);
+    EXPECT_TRUE(app.MessageBoxes().empty());
+    Screenshot(main, L"export-sent-marks");
 
     ASSERT_TRUE(e2e::PostCommand(main, IDM_CLOSE));
     EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));

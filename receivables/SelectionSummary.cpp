@@ -1,0 +1,128 @@
+#include "receivables/SelectionSummary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
+
+#include "receivables/LocaleText.h"
+
+namespace pelmora {
+namespace {
+
+// "již odeslaná" for one, "odeslané" for two to four, "odeslaných" for more.
+const wchar_t* SentWord(size_t n) {
+    if (n == 1)
+        return L"odeslan\u00E1";
+    if (n >= 2 && n <= 4)
+        return L"odeslan\u00E9";
+    return L"odeslan\u00FDch";
+}
+
+}  // namespace
+
+std::wstring FormatSummaryAmount(int64_t tenThousandths, const AmountFormat& format) {
+    const bool negative = tenThousandths < 0;
+    // In unsigned arithmetic, so that the smallest value has a magnitude too.
+    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(tenThousandths) : static_cast<uint64_t>(tenThousandths);
+    const uint64_t hundredths = magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0);
+    const std::wstring digits = std::to_wstring(hundredths / 100);
+    std::wstring text;
+    if (negative && hundredths != 0)
+        text += L'-';
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += format.thousandsSeparator;
+        text += digits[i];
+    }
+    const unsigned cents = static_cast<unsigned>(hundredths % 100);
+    text += format.decimalSeparator;
+    text += static_cast<wchar_t>(L'0' + cents / 10);
+    text += static_cast<wchar_t>(L'0' + cents % 10);
+    return text;
+}
+
+std::wstring SelectionSummaryText(const SelectionCounts& counts, const AmountFormat& format) {
+    std::wstring text =
+        L"Vybr\u00E1no " + std::to_wstring(counts.ticked) + L" z " + std::to_wstring(counts.records);
+    const std::wstring dot = L" \u00B7 ";
+    for (const auto& [code, total] : counts.totals) {
+        text += dot + FormatSummaryAmount(total, format);
+        if (!code.empty())
+            text += L" " + code;
+    }
+    if (counts.sent)
+        text += dot + L"z toho " + std::to_wstring(counts.sent) + L" ji\u017E " + SentWord(counts.sent);
+    if (counts.unreadable)
+        text += dot + std::to_wstring(counts.unreadable) + L" s ne\u010Ditelnou \u010D\u00E1stkou";
+    return text;
+}
+
+void SelectionSummary::Reset() {
+    prepared_ = false;
+    amounts_.clear();
+    currencies_.clear();
+    codes_.clear();
+}
+
+void SelectionSummary::Prepare(const ReceivableRecords& records, wchar_t decimalSeparator) {
+    const size_t count = records.RecordCount();
+    amounts_.assign(count, 0);
+    currencies_.assign(count, kUnreadable);
+    codes_.clear();
+    std::unordered_map<std::wstring_view, uint32_t> ids;
+    for (size_t r = 0; r < count; ++r) {
+        const std::optional<double> value = TryParseLocaleNumber(records.Text(r, kColCelkemKUhrade), decimalSeparator);
+        // Beyond about 9E14 ten-thousandths would no longer fit: such a text is not read either.
+        if (!value || !std::isfinite(*value) || std::fabs(*value) >= 9e14)
+            continue;
+        amounts_[r] = std::llround(*value * 10000);
+        const std::wstring_view code = records.Text(r, kColMena);
+        auto [it, added] = ids.try_emplace(code, static_cast<uint32_t>(codes_.size()));
+        if (added)
+            codes_.emplace_back(code);
+        currencies_[r] = it->second;
+    }
+    prepared_ = true;
+}
+
+SelectionCounts SelectionSummary::Count(const ReceivableRecords& records,
+                                        wchar_t decimalSeparator,
+                                        const std::function<bool(size_t)>& isSent) {
+    SelectionCounts counts;
+    counts.records = records.RecordCount();
+    std::vector<int64_t> totals;
+    std::vector<bool> used;
+    for (size_t r = 0; r < counts.records; ++r) {
+        if (!records.IsTicked(r))
+            continue;
+        if (!prepared_ || amounts_.size() != counts.records)
+            Prepare(records, decimalSeparator);
+        if (totals.empty()) {
+            totals.assign(codes_.size(), 0);
+            used.assign(codes_.size(), false);
+        }
+        ++counts.ticked;
+        if (isSent && isSent(r))
+            ++counts.sent;
+        const uint32_t currency = currencies_[r];
+        if (currency == kUnreadable) {
+            ++counts.unreadable;
+            continue;
+        }
+        totals[currency] += amounts_[r];
+        used[currency] = true;
+    }
+    for (size_t i = 0; i < totals.size(); ++i) {
+        if (used[i])
+            counts.totals.emplace_back(codes_[i], totals[i]);
+    }
+    std::sort(counts.totals.begin(), counts.totals.end(), [](const auto& a, const auto& b) {
+        if (a.first.empty() != b.first.empty())
+            return b.first.empty();
+        return a.first < b.first;
+    });
+    return counts;
+}
+
+}  // namespace pelmora

@@ -1,0 +1,59 @@
+#pragma once
+// The line beside "Exportovat": how many records are ticked out of all, the total of "Celkem k
+// úhradě" of the ticked ones per currency, how many of them earlier exports already hold, and how
+// many have an amount that can't be read, e.g.
+//   "Vybráno 3 z 29 · 12 345,00 CZK · 100,00 EUR · z toho 1 již odeslaná".
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "receivables/ReceivableRecords.h"
+
+namespace pelmora {
+
+// The user's separators for amounts (LOCALE_SDECIMAL, LOCALE_STHOUSAND; groups of three digits).
+struct AmountFormat {
+    wchar_t decimalSeparator = L',';
+    std::wstring thousandsSeparator;
+};
+
+struct SelectionCounts {
+    size_t records = 0;
+    size_t ticked = 0;
+    size_t sent = 0;        // ticked records that an earlier export holds
+    size_t unreadable = 0;  // ticked records whose amount is not a number: counted, not added
+    // Totals in ten-thousandths per currency code, by code; a total without a code comes last.
+    std::vector<std::pair<std::wstring, int64_t>> totals;
+};
+
+// An amount in ten-thousandths as text with two decimals, rounded half away from zero, its
+// integer digits grouped by three: 1234567800 gives "123 456,78" with a space as separator.
+std::wstring FormatSummaryAmount(int64_t tenThousandths, const AmountFormat& format);
+
+// The line's text.
+std::wstring SelectionSummaryText(const SelectionCounts& counts, const AmountFormat& format);
+
+// Counts the ticks of a list. The amounts and currencies are read once per list, at the first
+// count that finds a ticked record, so that a click costs one pass over the ticks.
+class SelectionSummary {
+public:
+    // A new list: what was read of the former one goes.
+    void Reset();
+    SelectionCounts Count(const ReceivableRecords& records,
+                          wchar_t decimalSeparator,
+                          const std::function<bool(size_t)>& isSent);
+
+private:
+    void Prepare(const ReceivableRecords& records, wchar_t decimalSeparator);
+
+    static constexpr uint32_t kUnreadable = UINT32_MAX;
+    bool prepared_ = false;
+    std::vector<int64_t> amounts_;      // per record, in ten-thousandths
+    std::vector<uint32_t> currencies_;  // per record: index in codes_, or kUnreadable
+    std::vector<std::wstring> codes_;
+};
+
+}  // namespace pelmora

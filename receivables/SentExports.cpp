@@ -1,0 +1,263 @@
+#include "receivables/SentExports.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pelmora {
+namespace {
+
+bool AsciiDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+
+int TwoDigitValue(std::wstring_view text) {
+    return (text[0] - L'0') * 10 + (text[1] - L'0');
+}
+
+// The month and day of a date as one comparable number.
+int MonthDay(int month, int day) {
+    return month * 100 + day;
+}
+
+std::wstring DateText(const CalendarDate& date, const ShortDateParser& dates) {
+    if (auto text = dates.Format(date))
+        return *text;
+    return std::to_wstring(date.year) + L"-" + std::to_wstring(date.month) + L"-" + std::to_wstring(date.day);
+}
+
+// A receivable record as the export writes it: its length, kind and constants.
+bool IsReceivableRecord(std::string_view line) {
+    if (line.size() != kReceivableRecordLength || line.compare(0, 4, "201 ") != 0)
+        return false;
+    auto at = [&](size_t position) { return line[position - 1]; };
+    return at(25) == ' ' && at(36) == ' ' && line.compare(36, 10, "0000000000") == 0 && at(47) == ' ' &&
+           at(48) == '0' && at(49) == ' ' && at(176) == ' ' && at(177) == '0' && at(178) == ' ' && at(182) == ' ' &&
+           at(183) == '-' && line.find_first_not_of(' ', 183) == std::string_view::npos;
+}
+
+bool IsHeader(std::string_view line) {
+    return line.size() == kHeaderRecordLength && line.compare(0, 4, "000 ") == 0 && line[12] == ' ';
+}
+
+}  // namespace
+
+std::optional<ExportFileNameParts> ParseExportFileName(std::wstring_view name) {
+    // mmdd DF [number] .DAT
+    if (name.size() < 10 || name.substr(4, 2) != L"DF" || name.substr(name.size() - 4) != L".DAT")
+        return std::nullopt;
+    for (size_t i = 0; i < 4; ++i) {
+        if (!AsciiDigit(name[i]))
+            return std::nullopt;
+    }
+    ExportFileNameParts parts;
+    parts.month = TwoDigitValue(name.substr(0, 2));
+    parts.day = TwoDigitValue(name.substr(2, 2));
+    if (parts.month < 1 || parts.month > 12 || parts.day < 1 || parts.day > 31)
+        return std::nullopt;
+    const std::wstring_view number = name.substr(6, name.size() - 10);
+    if (number.size() > 18)
+        return std::nullopt;
+    for (wchar_t c : number) {
+        if (!AsciiDigit(c))
+            return std::nullopt;
+        parts.number = parts.number * 10 + (c - L'0');
+    }
+    // The day's first file has no number; 1 to 9 have a "0" in front; from 10 on, none.
+    if (number.size() == 1 || (number.size() == 2 && number[0] == L'0' && parts.number == 0) ||
+        (number.size() > 2 && number[0] == L'0') || (number.size() == 2 && number[0] != L'0' && parts.number < 10))
+        return std::nullopt;
+    return parts;
+}
+
+CalendarDate ExportFileDay(const ExportFileNameParts& name, const CalendarDate& lastWrite) {
+    int year = lastWrite.year;
+    if (MonthDay(name.month, name.day) > MonthDay(lastWrite.month, lastWrite.day))
+        --year;
+    if (!IsValidDate(year, name.month, name.day))
+        return lastWrite;
+    return CalendarDate{year, name.month, name.day};
+}
+
+std::string ExportHeaderIcoField(const TClient& client, const AnsiConverter& toAnsi) {
+    return PadZerosLeft(ToAnsi(client.ICO, toAnsi), 8);
+}
+
+std::optional<ExportFileKeys> ReadExportFileKeys(std::string_view bytes) {
+    ExportFileKeys file;
+    bool first = true;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        const size_t lf = bytes.find('\n', start);
+        if (lf == std::string_view::npos)
+            break;  // a last line without its end is not complete
+        const bool crlf = lf > start && bytes[lf - 1] == '\r';
+        const std::string_view line = bytes.substr(start, lf - start - (crlf ? 1 : 0));
+        start = lf + 1;
+        if (first) {
+            if (!crlf || !IsHeader(line))
+                return std::nullopt;
+            file.icoField = std::string(line.substr(4, 8));
+            first = false;
+            file.keys.reserve((bytes.size() - start) / (kReceivableRecordLength + 2));
+            continue;
+        }
+        if (crlf && IsReceivableRecord(line))
+            file.keys.push_back(ExportKeyOfRecordLine(line));
+    }
+    if (first)
+        return std::nullopt;
+    return file;
+}
+
+std::vector<std::string> ReadExportFileKeys(std::string_view bytes, std::string_view icoField) {
+    std::optional<ExportFileKeys> file = ReadExportFileKeys(bytes);
+    if (!file || file->icoField != icoField)
+        return {};
+    return std::move(file->keys);
+}
+
+void SentExports::AddFiles(const std::vector<FoundExportFile>& found, std::string_view icoField) {
+    for (const FoundExportFile& f : found) {
+        if (f.content.icoField == icoField)
+            AddFile(f.file, f.content.keys);
+    }
+}
+
+void SentExports::Clear() {
+    files_.clear();
+    keyFiles_.clear();
+    marks_.clear();
+    sentCount_ = 0;
+}
+
+void SentExports::AddFile(SentFile file, const std::vector<std::string>& keys) {
+    if (keys.empty())
+        return;
+    const auto index = static_cast<uint32_t>(files_.size());
+    files_.push_back(std::move(file));
+    keyFiles_.reserve(keyFiles_.size() + keys.size());
+    for (const std::string& key : keys) {
+        std::vector<uint32_t>& files = keyFiles_[key];
+        if (files.empty() || files.back() != index)
+            files.push_back(index);
+    }
+}
+
+void SentExports::MarkRecords(const ReceivableRecords& records,
+                              const LocaleFormat& locale,
+                              const AnsiConverter& toAnsi) {
+    marks_.clear();
+    sentCount_ = 0;
+    if (keyFiles_.empty())
+        return;
+    const size_t count = records.RecordCount();
+    marks_.assign(count, nullptr);
+    ExportKeyWriter writer(locale, toAnsi);
+    std::string key;
+    for (size_t r = 0; r < count; ++r) {
+        if (!writer.Key(records, r, key))
+            continue;
+        auto it = keyFiles_.find(key);
+        if (it == keyFiles_.end())
+            continue;
+        marks_[r] = &it->second;
+        ++sentCount_;
+    }
+}
+
+std::vector<const SentFile*> SentExports::FilesOf(size_t record) const {
+    std::vector<const SentFile*> files;
+    if (!IsSent(record))
+        return files;
+    for (uint32_t index : *marks_[record])
+        files.push_back(&files_[index]);
+    std::sort(files.begin(), files.end(), [](const SentFile* a, const SentFile* b) {
+        if (a->day.year != b->day.year)
+            return a->day.year < b->day.year;
+        if (a->day.month != b->day.month)
+            return a->day.month < b->day.month;
+        if (a->day.day != b->day.day)
+            return a->day.day < b->day.day;
+        if (a->number != b->number)
+            return a->number < b->number;
+        return a->name < b->name;
+    });
+    return files;
+}
+
+std::wstring SentExports::TipText(size_t record, const ShortDateParser& dates) const {
+    const std::vector<const SentFile*> files = FilesOf(record);
+    if (files.empty())
+        return {};
+    std::wstring text = L"Ji\u017E odesl\u00E1no: ";
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (i)
+            text += L", ";
+        text += files[i]->name + L" (" + DateText(files[i]->day, dates) + L")";
+    }
+    return text;
+}
+
+SentMarksLoader::~SentMarksLoader() {
+    Stop();
+}
+
+void SentMarksLoader::Stop() {
+    cancel_ = true;
+    Hand(std::nullopt);
+    if (worker_.joinable())
+        worker_.join();
+    done_ = false;
+}
+
+void SentMarksLoader::Start(FileReader read) {
+    worker_ = std::thread([this, read = std::move(read), job = job_.get_future()]() mutable {
+        try {
+            std::vector<FoundExportFile> found = read(cancel_);
+            std::optional<Job> j = job.get();
+            if (!j || cancel_)
+                return;
+            SentExports sent;
+            sent.AddFiles(found, j->icoField);
+            found.clear();
+            if (!cancel_)
+                sent.MarkRecords(*j->records, j->locale, j->toAnsi);
+            if (cancel_)
+                return;
+            result_ = std::move(sent);
+            done_.store(true, std::memory_order_release);
+            if (j->onDone)
+                j->onDone();
+        } catch (...) {
+            // Marks only inform: without them the list is as it was.
+        }
+    });
+}
+
+void SentMarksLoader::Hand(std::optional<Job> job) {
+    if (handed_)
+        return;
+    handed_ = true;
+    job_.set_value(std::move(job));
+}
+
+void SentMarksLoader::Match(const ReceivableRecords& records,
+                            std::string icoField,
+                            LocaleFormat locale,
+                            AnsiConverter toAnsi,
+                            std::function<void()> onDone) {
+    Hand(Job{&records, std::move(icoField), std::move(locale), std::move(toAnsi), std::move(onDone)});
+}
+
+void SentMarksLoader::Abandon() {
+    Hand(std::nullopt);
+}
+
+SentExports SentMarksLoader::Take() {
+    Hand(std::nullopt);
+    if (worker_.joinable())
+        worker_.join();
+    return done_ ? std::move(result_) : SentExports{};
+}
+
+}  // namespace pelmora

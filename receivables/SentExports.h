@@ -1,0 +1,145 @@
+#pragma once
+// The receivables that earlier export files already offered. Pelmora's export files stay beside
+// its executable; when the list loads, those with the names it writes and the open company's IČ in
+// their header are read, and every listed record that stands in one of them as a receivable
+// record is marked with the files that hold it. Anything that is not such a file or such a line
+// is passed over without a word: the marks only inform, they never stop anything.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "receivables/ExportFormat.h"
+#include "receivables/LocaleText.h"
+#include "receivables/ReceivableRecords.h"
+
+namespace pelmora {
+
+// An export file's name as the export writes it: "mmdd", "DF", the day's number (none for the
+// day's first file, "0" and a digit up to 9, the plain digits from 10 on), ".DAT".
+struct ExportFileNameParts {
+    int month = 0;
+    int day = 0;
+    long long number = 0;  // 0 for the day's first file, which has no number
+};
+std::optional<ExportFileNameParts> ParseExportFileName(std::wstring_view name);
+
+// The day of an export: the month and day of its name, in the year of the file's last write, or
+// the year before when that month and day come later in the year than the write (a file of
+// 31 December written again on 2 January). A name's 29 February outside a leap year gives the
+// day of the last write.
+CalendarDate ExportFileDay(const ExportFileNameParts& name, const CalendarDate& lastWrite);
+
+// The header's IČ field for a company: its IČ in the code page, zero-filled to 8 bytes.
+std::string ExportHeaderIcoField(const TClient& client, const AnsiConverter& toAnsi);
+
+// The keys of an export file's receivable records, when its first line is a header carrying
+// icoField; nothing for a file of another company or without a header. Only complete records
+// count: 278 bytes of kind "201" with the export's constants in place, followed by CR LF.
+std::vector<std::string> ReadExportFileKeys(std::string_view bytes, std::string_view icoField);
+
+// The header's IČ field (8 bytes) and the keys of an export file of any company; nothing without
+// a header.
+struct ExportFileKeys {
+    std::string icoField;
+    std::vector<std::string> keys;
+};
+std::optional<ExportFileKeys> ReadExportFileKeys(std::string_view bytes);
+
+struct SentFile {
+    std::wstring name;  // e.g. 0105DF01.DAT
+    CalendarDate day;   // ExportFileDay
+    long long number = 0;
+};
+
+// An export file found beside the program, read but not yet matched with a company.
+struct FoundExportFile {
+    SentFile file;
+    ExportFileKeys content;
+};
+
+class SentExports {
+public:
+    void Clear();
+    // A file and the keys read from it.
+    void AddFile(SentFile file, const std::vector<std::string>& keys);
+    // The found files whose header carries icoField.
+    void AddFiles(const std::vector<FoundExportFile>& found, std::string_view icoField);
+    size_t FileCount() const { return files_.size(); }
+    size_t KeyCount() const { return keyFiles_.size(); }
+
+    // Marks each record that stands in an added file; a record whose key can't be built (a
+    // date or amount that doesn't convert) is never marked. Costs nothing when no file was added.
+    void MarkRecords(const ReceivableRecords& records, const LocaleFormat& locale, const AnsiConverter& toAnsi);
+    bool IsSent(size_t record) const { return record < marks_.size() && marks_[record] != nullptr; }
+    size_t SentCount() const { return sentCount_; }
+    // The files that hold a record, by day and number.
+    std::vector<const SentFile*> FilesOf(size_t record) const;
+    // The tooltip of a marked record, e.g. "Již odesláno: 0105DF.DAT (5. 1. 2027)", the dates in
+    // the short date pattern; empty for a record that is not marked.
+    std::wstring TipText(size_t record, const ShortDateParser& dates) const;
+
+private:
+    std::vector<SentFile> files_;
+    std::unordered_map<std::string, std::vector<uint32_t>> keyFiles_;  // key -> indices in files_
+    std::vector<const std::vector<uint32_t>*> marks_;                  // per record, or null
+    size_t sentCount_ = 0;
+};
+
+// Finds the marks away from the user-interface thread, so that the list does not wait for them:
+// the files are read while the host runs its statements, and matched once the list and the
+// company's IČ are there. The result is taken on the user-interface thread when the worker says
+// it is done. Destroying the loader stops the worker and waits for it.
+class SentMarksLoader {
+public:
+    // Reads the files; stops early when cancel becomes true.
+    using FileReader = std::function<std::vector<FoundExportFile>(const std::atomic<bool>& cancel)>;
+
+    SentMarksLoader() = default;
+    ~SentMarksLoader();
+    SentMarksLoader(const SentMarksLoader&) = delete;
+    SentMarksLoader& operator=(const SentMarksLoader&) = delete;
+
+    void Start(FileReader read);
+    // The list to mark and the company's header field. records must stay unchanged (apart from
+    // ticks) while the worker runs. onDone runs on the worker when the marks are ready.
+    void Match(const ReceivableRecords& records,
+               std::string icoField,
+               LocaleFormat locale,
+               AnsiConverter toAnsi,
+               std::function<void()> onDone);
+    // No list comes: the worker ends without a result.
+    void Abandon();
+    // Tells the worker to stop and waits for it; nothing is taken afterwards.
+    void Stop();
+    bool Started() const { return worker_.joinable(); }
+    bool Done() const { return done_.load(std::memory_order_acquire); }
+    // Waits for the worker and gives its marks (empty when abandoned).
+    SentExports Take();
+
+private:
+    struct Job {
+        const ReceivableRecords* records = nullptr;
+        std::string icoField;
+        LocaleFormat locale;
+        AnsiConverter toAnsi;
+        std::function<void()> onDone;
+    };
+    void Hand(std::optional<Job> job);
+
+    std::thread worker_;
+    std::promise<std::optional<Job>> job_;
+    bool handed_ = false;
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> done_{false};
+    SentExports result_;
+};
+
+}  // namespace pelmora

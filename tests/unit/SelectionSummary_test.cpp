@@ -1,0 +1,114 @@
+#include "receivables/SelectionSummary.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace pelmora;
+
+namespace {
+
+const AmountFormat kCzech{L',', L"\u00A0"};
+
+ReceivableTable::Row Row(std::wstring amount, std::wstring currency) {
+    ReceivableTable::Row row;
+    row[kColCelkemKUhrade] = std::move(amount);
+    row[kColMena] = std::move(currency);
+    return row;
+}
+
+}  // namespace
+
+TEST(SelectionSummary, AmountsWithTwoDecimalsAndGroupedDigits) {
+    const struct {
+        int64_t tenThousandths;
+        AmountFormat format;
+        const wchar_t* text;
+    } cases[] = {
+        {0, kCzech, L"0,00"},
+        {1234567800, kCzech, L"123\u00A0456,78"},
+        {123456780000, kCzech, L"12\u00A0345\u00A0678,00"},
+        {10000000, kCzech, L"1\u00A0000,00"},
+        {9990000, kCzech, L"999,00"},
+        {1012500, kCzech, L"101,25"},   // 101,2500
+        {1012550, kCzech, L"101,26"},   // half away from zero
+        {1012549, kCzech, L"101,25"},
+        {-1012550, kCzech, L"-101,26"},
+        {-40, kCzech, L"0,00"},         // rounds to zero: no sign
+        {-12345670000, kCzech, L"-1\u00A0234\u00A0567,00"},
+        {12345670000, AmountFormat{L'.', L","}, L"1,234,567.00"},
+        {12345670000, AmountFormat{L',', L""}, L"1234567,00"},
+        {INT64_MIN, kCzech, L"-922\u00A0337\u00A0203\u00A0685\u00A0477,58"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatSummaryAmount(c.tenThousandths, c.format), c.text) << c.tenThousandths;
+}
+
+TEST(SelectionSummary, CountsTicksAndTotalsPerCurrency) {
+    ReceivableTable table;
+    table.Add(Row(L"12000", L"CZK"), true);
+    table.Add(Row(L"345", L"CZK"), true);
+    table.Add(Row(L"100", L"EUR"), true);
+    table.Add(Row(L"999", L"EUR"), false);   // not ticked: adds nothing
+    table.Add(Row(L"50,5", L""), true);      // no currency: a total of its own, last
+    table.Add(Row(L"", L"CZK"), true);       // no amount: counted, added nowhere
+    table.Add(Row(L"12.5", L"USD"), true);   // not a number here: the same
+    table.Add(Row(L"0,004", L"AUD"), true);  // readable: a currency with a total that rounds to 0,00
+    const std::set<size_t> sentRecords = {0, 3, 5};
+    auto isSent = [&](size_t r) { return sentRecords.count(r) > 0; };
+
+    SelectionSummary summary;
+    SelectionCounts counts = summary.Count(table, L',', isSent);
+    EXPECT_EQ(counts.records, 8u);
+    EXPECT_EQ(counts.ticked, 7u);
+    EXPECT_EQ(counts.sent, 2u);
+    EXPECT_EQ(counts.unreadable, 2u);
+    const std::vector<std::pair<std::wstring, int64_t>> totals = {
+        {L"AUD", 40}, {L"CZK", 123450000}, {L"EUR", 1000000}, {L"", 505000}};
+    EXPECT_EQ(counts.totals, totals);
+    EXPECT_EQ(SelectionSummaryText(counts, kCzech),
+              L"Vybr\u00E1no 7 z 8 \u00B7 0,00 AUD \u00B7 12\u00A0345,00 CZK \u00B7 100,00 EUR \u00B7 50,50"
+              L" \u00B7 z toho 2 ji\u017E odeslan\u00E9 \u00B7 2 s ne\u010Ditelnou \u010D\u00E1stkou");
+
+    // A changed tick counts at once; what was read stays read.
+    table.SetTicked(0, false);
+    table.SetTicked(1, false);
+    table.SetTicked(4, false);
+    table.SetTicked(5, false);
+    table.SetTicked(6, false);
+    table.SetTicked(7, false);
+    counts = summary.Count(table, L',', isSent);
+    EXPECT_EQ(SelectionSummaryText(counts, kCzech), L"Vybr\u00E1no 1 z 8 \u00B7 100,00 EUR");
+    table.SetTicked(3, true);
+    counts = summary.Count(table, L',', isSent);
+    EXPECT_EQ(SelectionSummaryText(counts, kCzech),
+              L"Vybr\u00E1no 2 z 8 \u00B7 1\u00A0099,00 EUR \u00B7 z toho 1 ji\u017E odeslan\u00E1");
+
+    // A new list is read anew.
+    ReceivableTable other;
+    other.Add(Row(L"1", L"CZK"), true);
+    summary.Reset();
+    EXPECT_EQ(SelectionSummaryText(summary.Count(other, L',', {}), kCzech), L"Vybr\u00E1no 1 z 1 \u00B7 1,00 CZK");
+}
+
+TEST(SelectionSummary, NothingTickedAndTheWordsForSentCounts) {
+    ReceivableTable empty;
+    SelectionSummary summary;
+    EXPECT_EQ(SelectionSummaryText(summary.Count(empty, L',', {}), kCzech), L"Vybr\u00E1no 0 z 0");
+
+    const struct {
+        size_t sent;
+        const wchar_t* tail;
+    } words[] = {
+        {1, L"z toho 1 ji\u017E odeslan\u00E1"},   {2, L"z toho 2 ji\u017E odeslan\u00E9"},
+        {4, L"z toho 4 ji\u017E odeslan\u00E9"},   {5, L"z toho 5 ji\u017E odeslan\u00FDch"},
+        {22, L"z toho 22 ji\u017E odeslan\u00FDch"},
+    };
+    for (const auto& w : words) {
+        SelectionCounts counts;
+        counts.records = 30;
+        counts.ticked = 25;
+        counts.sent = w.sent;
+        EXPECT_EQ(SelectionSummaryText(counts, kCzech), std::wstring(L"Vybr\u00E1no 25 z 30 \u00B7 ") + w.tail);
+    }
+}

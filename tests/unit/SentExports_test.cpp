@@ -1,0 +1,364 @@
+#include "receivables/SentExports.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/unit/Cp1250.h"
+
+using namespace pelmora;
+
+namespace {
+
+const LocaleFormat kCzech{L',', L"d. M. yyyy"};
+const AnsiConverter kCp1250 = [](std::wstring_view text) { return pelmora::testing::ToCp1250(text); };
+
+ReceivableTable::Row Row(std::wstring vs, std::wstring issued, std::wstring total, std::wstring currency,
+                         std::wstring customerIco) {
+    ReceivableTable::Row row;
+    row[kColDoklad] = L"FV-" + vs;
+    row[kColVS] = std::move(vs);
+    row[kColKS] = L"308";
+    row[kColVystaveno] = std::move(issued);
+    row[kColSplatnost] = L"4. 4. 2008";
+    row[kColDatumDPH] = L"6. 3. 2008";
+    row[kColCelkem] = std::move(total);
+    row[kColCelkemKUhrade] = L"250,75";
+    row[kColMena] = std::move(currency);
+    row[kColNazevPr] = L"Odb\u011Bratel a.s.";
+    row[kColICOPr] = std::move(customerIco);
+    row[kColUcetPr] = L"123-4567890";
+    row[kColKodPr] = L"0800";
+    row[kColMistoPrijemce] = L"Plze\u0148";
+    return row;
+}
+
+ReceivableTable::Row SampleRow() {
+    return Row(L"12345", L"5. 3. 2008", L"1234,5", L"CZK", L"87654321");
+}
+
+const TClient kOwn{L"11223344", L"Dodavatel \u010Cesk\u00E1 s.r.o.", L"19-2000145399", L"100"};
+const TClient kOther{L"99887766", L"Jin\u00E1 firma", L"", L""};
+
+std::string RecordLine(const ReceivableTable::Row& row) {
+    ReceivableTable table;
+    table.Add(row, true);
+    return FormatReceivableRecord(table, 0, kOwn, kCzech, kCp1250);
+}
+
+std::string Header(const TClient& client = kOwn) {
+    return FormatHeaderRecord(client, kCp1250);
+}
+
+std::string IcoField() {
+    return ExportHeaderIcoField(kOwn, kCp1250);
+}
+
+}  // namespace
+
+// What the export writes is what the reader takes back: the file of two ticked rows gives the keys
+// of both rows, built with the export's own rules.
+TEST(SentExports, AnExportFileGivesTheKeysOfItsRows) {
+    ReceivableTable table;
+    table.Add(SampleRow(), true);
+    table.Add(Row(L"777", L"1. 12. 2026", L"-250", L"", L""), false);
+    table.Add(Row(L"20260001", L"31. 12. 2026", L"0", L"EUR", L"12345678"), true);
+    const std::string file = BuildExportContent(kOwn, table, kCzech, kCp1250);
+
+    ExportKeyWriter writer(kCzech, kCp1250);
+    std::string first, third;
+    ASSERT_TRUE(writer.Key(table, 0, first));
+    ASSERT_TRUE(writer.Key(table, 2, third));
+    EXPECT_EQ(ReadExportFileKeys(file, IcoField()), (std::vector<std::string>{first, third}));
+}
+
+struct LineCase {
+    const char* name;
+    std::string line;  // after a good header, followed by CR LF unless it says so itself
+    bool counts;
+};
+
+TEST(SentExports, OnlyCompleteRecordsCount) {
+    const std::string good = RecordLine(SampleRow());
+    auto changed = [&](size_t position, char c) {
+        std::string line = good;
+        line[position - 1] = c;
+        return line;
+    };
+    std::string utf8 = good;  // the customer's place Plzeň written as UTF-8: one byte more
+    utf8.replace(178, 3, "Plz\xC5\x88");
+    utf8.resize(kReceivableRecordLength + 1, ' ');
+    std::string utf8SameLength = good;  // ... and cut back to 278 bytes, "-" then stands elsewhere
+    utf8SameLength.replace(178, 4, "Plz\xC5\x88");
+    utf8SameLength.resize(kReceivableRecordLength);
+
+    const std::vector<LineCase> cases = {
+        {"good", good, true},
+        {"short", good.substr(0, kReceivableRecordLength - 1), false},
+        {"long", good + " ", false},
+        {"empty", "", false},
+        {"header kind", "000" + good.substr(3), false},
+        {"unknown kind", "202" + good.substr(3), false},
+        {"no space after the kind", changed(4, '0'), false},
+        {"constant 37-46 broken", changed(40, '1'), false},
+        {"constant 48 broken", changed(48, '1'), false},
+        {"constant 177 broken", changed(177, ' '), false},
+        {"no dash at 183", changed(183, ' '), false},
+        {"text in the closing spaces", changed(278, 'x'), false},
+        {"not cp1250 (UTF-8, longer)", utf8, false},
+        {"not cp1250 (UTF-8, cut to length)", utf8SameLength, false},
+    };
+    for (const LineCase& c : cases) {
+        const std::string file = Header() + "\r\n" + c.line + "\r\n";
+        const std::vector<std::string> keys = ReadExportFileKeys(file, IcoField());
+        EXPECT_EQ(keys.size(), c.counts ? 1u : 0u) << c.name;
+        if (c.counts && keys.size() == 1) {
+            EXPECT_EQ(keys[0], ExportKeyOfRecordLine(good)) << c.name;
+        }
+    }
+    // A line that ends without CR, or the last one without its end, is not what the export writes;
+    // the lines around it still count.
+    EXPECT_EQ(ReadExportFileKeys(Header() + "\r\n" + good + "\n" + good + "\r\n", IcoField()).size(), 1u);
+    EXPECT_EQ(ReadExportFileKeys(Header() + "\r\n" + good + "\r\n" + good, IcoField()).size(), 1u);
+}
+
+TEST(SentExports, OnlyFilesOfTheOpenCompanyCount) {
+    const std::string record = RecordLine(SampleRow()) + "\r\n";
+    std::string utf8Header = Header();  // the company's name as UTF-8: the header is longer
+    utf8Header.replace(13, 17, "Dodavatel \xC4\x8C" "esk\xC3\xA1 s.r.o.");
+    utf8Header.resize(kHeaderRecordLength + 2, ' ');
+    std::string utf16;
+    for (char c : Header() + "\r\n" + record) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const struct {
+        const char* name;
+        std::string file;
+        size_t keys;
+    } cases[] = {
+        {"own company", Header() + "\r\n" + record + record, 2},
+        {"another company", Header(kOther) + "\r\n" + record, 0},
+        {"no header", record + record, 0},
+        {"header only", Header() + "\r\n", 0},
+        {"empty file", "", 0},
+        {"header not cp1250", utf8Header + "\r\n" + record, 0},
+        {"header without CR", Header() + "\n" + record, 0},
+        {"UTF-16", utf16, 0},
+        {"a second header", Header() + "\r\n" + Header() + "\r\n" + record, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadExportFileKeys(c.file, IcoField()).size(), c.keys) << c.name;
+    // Without an IČ the header holds eight zeros, and so does the field compared with it.
+    const TClient noIco{};
+    EXPECT_EQ(ReadExportFileKeys(Header(noIco) + "\r\n" + record, ExportHeaderIcoField(noIco, kCp1250)).size(), 1u);
+}
+
+// The key of a listed row equals the key read from the record that the export writes for it, and
+// it changes with exactly the five fields the factoring company knows a receivable by.
+TEST(SentExports, KeyOfARowMatchesTheExportedRecord) {
+    const std::vector<ReceivableTable::Row> rows = {
+        SampleRow(),
+        Row(L"", L"", L"0", L"", L""),
+        Row(L"1234567890123456789012345", L"29. 2. 2028", L"-250,5", L"\u010CK", L"CZ12345678"),
+        Row(L"12 34", L"1. 1. 1900", L"10,125", L"CZKX", L"1"),
+    };
+    ExportKeyWriter writer(kCzech, kCp1250);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ReceivableTable table;
+        table.Add(rows[i]);
+        std::string key;
+        ASSERT_TRUE(writer.Key(table, 0, key)) << i;
+        EXPECT_EQ(key.size(), kExportKeyLength);
+        EXPECT_EQ(key, ExportKeyOfRecordLine(RecordLine(rows[i]))) << i;
+    }
+
+    ReceivableTable table;
+    table.Add(SampleRow());
+    std::string base;
+    ASSERT_TRUE(writer.Key(table, 0, base));
+    const struct {
+        int column;
+        const wchar_t* text;
+        bool changesKey;
+    } edits[] = {
+        {kColVS, L"12346", true},           {kColVS, L"0012345", false},  // zero-filled: the same field
+        {kColVystaveno, L"6. 3. 2008", true}, {kColVystaveno, L"05. 03. 2008", false},
+        {kColCelkem, L"1234,51", true},     {kColCelkem, L"1234,50", false},
+        {kColMena, L"EUR", true},           {kColICOPr, L"87654322", true},
+        {kColKS, L"309", false},            {kColCelkemKUhrade, L"1", false},
+        {kColSplatnost, L"1. 1. 2009", false}, {kColUcetPr, L"1", false},
+        {kColDoklad, L"X", false},          {kColMistoPrijemce, L"Brno", false},
+    };
+    for (const auto& e : edits) {
+        ReceivableTable edited;
+        ReceivableTable::Row row = SampleRow();
+        row[e.column] = e.text;
+        edited.Add(row);
+        std::string key;
+        ASSERT_TRUE(writer.Key(edited, 0, key));
+        EXPECT_EQ(key != base, e.changesKey) << "column " << e.column << " edit " << (&e - edits);
+    }
+
+    // A row whose issue date or total doesn't convert can't have been exported.
+    for (auto [column, text] : {std::pair{kColVystaveno, L"32. 1. 2008"}, std::pair{kColCelkem, L"12.5"},
+                                std::pair{kColCelkem, L""}}) {
+        ReceivableTable bad;
+        ReceivableTable::Row row = SampleRow();
+        row[column] = text;
+        bad.Add(row);
+        std::string key;
+        EXPECT_FALSE(writer.Key(bad, 0, key)) << column;
+    }
+}
+
+TEST(SentExports, FileNamesThatTheExportWrites) {
+    const struct {
+        const wchar_t* name;
+        bool valid;
+        int month = 0, day = 0;
+        long long number = 0;
+    } cases[] = {
+        {L"0115DF.DAT", true, 1, 15, 0},     {L"0115DF01.DAT", true, 1, 15, 1},
+        {L"0115DF09.DAT", true, 1, 15, 9},   {L"1231DF10.DAT", true, 12, 31, 10},
+        {L"0115DF100.DAT", true, 1, 15, 100}, {L"0115DF1.DAT", false},
+        {L"0115DF00.DAT", false},            {L"0115DF010.DAT", false},
+        {L"0115DF.dat", false},              {L"0115df.DAT", false},
+        {L"1315DF.DAT", false},              {L"0100DF.DAT", false},
+        {L"0132DF.DAT", false},              {L"015DF.DAT", false},
+        {L"0115DF.DAT.tmp", false},          {L"0115DF01.DAT.1234-5.tmp", false},
+        {L"x0115DF.DAT", false},             {L"0115DFx.DAT", false},
+        {L"0115DF.TXT", false},              {L"\u0660115DF.DAT", false},
+        {L"0115DF99999999999999999999.DAT", false},
+    };
+    for (const auto& c : cases) {
+        const auto parts = ParseExportFileName(c.name);
+        ASSERT_EQ(parts.has_value(), c.valid) << std::wstring(c.name).size() << " " << c.valid;
+        if (parts) {
+            EXPECT_EQ(parts->month, c.month);
+            EXPECT_EQ(parts->day, c.day);
+            EXPECT_EQ(parts->number, c.number);
+        }
+    }
+}
+
+TEST(SentExports, DayOfAFileFromItsNameAndLastWrite) {
+    const struct {
+        int month, day;
+        CalendarDate lastWrite, expected;
+    } cases[] = {
+        {1, 5, {2027, 1, 5}, {2027, 1, 5}},      // written that day
+        {1, 5, {2027, 3, 1}, {2027, 1, 5}},      // copied or touched later the same year
+        {12, 31, {2027, 1, 2}, {2026, 12, 31}},  // written again after New Year
+        {2, 29, {2028, 3, 1}, {2028, 2, 29}},
+        {2, 29, {2027, 3, 1}, {2027, 3, 1}},     // no such day that year: the last write's day
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ExportFileDay(ExportFileNameParts{c.month, c.day, 0}, c.lastWrite), c.expected)
+            << c.month << "/" << c.day;
+    }
+}
+
+TEST(SentExports, MarksRecordsWithTheFilesThatHoldThem) {
+    ReceivableTable table;
+    table.Add(SampleRow());                                                // in both files
+    table.Add(Row(L"2", L"6. 3. 2008", L"10", L"EUR", L"1"));             // in the later file
+    table.Add(Row(L"3", L"6. 3. 2008", L"10", L"EUR", L"1"));             // in none
+    table.Add(Row(L"2", L"6. 3. 2008", L"11", L"EUR", L"1"));             // another total: in none
+    table.Add(Row(L"4", L"not a date", L"10", L"EUR", L"1"));             // can't be in any
+    ExportKeyWriter writer(kCzech, kCp1250);
+    auto keyOf = [&](size_t r) {
+        std::string key;
+        writer.Key(table, r, key);
+        return key;
+    };
+
+    SentExports sent;
+    sent.MarkRecords(table, kCzech, kCp1250);
+    EXPECT_EQ(sent.SentCount(), 0u);
+
+    // Added in an order other than their days': the tip lists them by day and number.
+    sent.AddFile(SentFile{L"0106DF01.DAT", {2027, 1, 6}, 1}, {keyOf(0), keyOf(1), keyOf(1)});
+    sent.AddFile(SentFile{L"1230DF.DAT", {2026, 12, 30}, 0}, {keyOf(0)});
+    sent.AddFile(SentFile{L"0106DF.DAT", {2027, 1, 6}, 0}, {});  // no records: nothing to hold
+    sent.MarkRecords(table, kCzech, kCp1250);
+
+    EXPECT_EQ(sent.FileCount(), 2u);
+    EXPECT_EQ(sent.SentCount(), 2u);
+    const std::vector<bool> expected = {true, true, false, false, false};
+    for (size_t r = 0; r < expected.size(); ++r)
+        EXPECT_EQ(sent.IsSent(r), expected[r]) << r;
+    EXPECT_FALSE(sent.IsSent(99));
+
+    const ShortDateParser dates(kCzech);
+    EXPECT_EQ(sent.TipText(0, dates),
+              L"Ji\u017E odesl\u00E1no: 1230DF.DAT (30. 12. 2026), 0106DF01.DAT (6. 1. 2027)");
+    EXPECT_EQ(sent.TipText(1, dates), L"Ji\u017E odesl\u00E1no: 0106DF01.DAT (6. 1. 2027)");
+    EXPECT_EQ(sent.TipText(2, dates), L"");
+    EXPECT_EQ(ShortDateParser(L"dd.MM.yyyy").Format({2027, 1, 6}), L"06.01.2027");
+    EXPECT_EQ(sent.TipText(1, ShortDateParser(L"dd.MM.yyyy")), L"Ji\u017E odesl\u00E1no: 0106DF01.DAT (06.01.2027)");
+
+    sent.Clear();
+    sent.MarkRecords(table, kCzech, kCp1250);
+    EXPECT_FALSE(sent.IsSent(0));
+}
+
+// The worker: files read first, matched once the list and the IČ are handed over; the result is
+// taken whole, and a loader that is abandoned or destroyed early ends without one.
+TEST(SentExports, LoaderMatchesAwayFromTheCaller) {
+    ReceivableTable table;
+    table.Add(SampleRow());
+    table.Add(Row(L"2", L"6. 3. 2008", L"10", L"EUR", L"1"));
+    ExportKeyWriter writer(kCzech, kCp1250);
+    std::string key;
+    ASSERT_TRUE(writer.Key(table, 1, key));
+    auto reader = [&](const std::atomic<bool>&) {
+        return std::vector<FoundExportFile>{
+            {SentFile{L"0105DF.DAT", {2027, 1, 5}, 0}, ExportFileKeys{IcoField(), {key}}},
+            {SentFile{L"0104DF.DAT", {2027, 1, 4}, 0}, ExportFileKeys{"99999999", {key}}},  // another company's
+        };
+    };
+
+    {
+        SentMarksLoader loader;
+        std::promise<void> done;
+        loader.Start(reader);
+        EXPECT_TRUE(loader.Started());
+        loader.Match(table, IcoField(), kCzech, kCp1250, [&] { done.set_value(); });
+        done.get_future().wait();
+        EXPECT_TRUE(loader.Done());
+        const SentExports sent = loader.Take();
+        EXPECT_FALSE(loader.Started());
+        EXPECT_EQ(sent.FileCount(), 1u);
+        EXPECT_FALSE(sent.IsSent(0));
+        EXPECT_TRUE(sent.IsSent(1));
+        EXPECT_EQ(sent.FilesOf(1).at(0)->name, L"0105DF.DAT");
+    }
+    {
+        SentMarksLoader loader;
+        loader.Start(reader);
+        loader.Abandon();
+        EXPECT_EQ(loader.Take().FileCount(), 0u);
+        EXPECT_FALSE(loader.Done());
+    }
+    {
+        // Destroyed while its reader still runs: the reader is told to stop, and the loader waits.
+        std::atomic<bool> stopped{false};
+        {
+            SentMarksLoader loader;
+            loader.Start([&](const std::atomic<bool>& cancel) {
+                while (!cancel)
+                    std::this_thread::yield();
+                stopped = true;
+                return std::vector<FoundExportFile>{};
+            });
+        }
+        EXPECT_TRUE(stopped);
+    }
+    SentMarksLoader neverStarted;
+    EXPECT_EQ(neverStarted.Take().FileCount(), 0u);
+}
