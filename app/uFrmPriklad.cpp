@@ -11,9 +11,9 @@
 #include "ui/Application.h"
 #include "ui/DateTimeText.h"
 #include "ui/Error.h"
-#include "ui/StdControls.h"
 #include "ui/IniFile.h"
 #include "ui/MessageBox.h"
+#include "ui/StdControls.h"
 
 using namespace pelmora::ui;
 using Microsoft::WRL::ComPtr;
