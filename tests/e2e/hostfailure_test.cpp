@@ -33,14 +33,6 @@ long CountOf(const Lines& lines, const std::wstring& line) {
     return static_cast<long>(std::count(lines.begin(), lines.end(), line));
 }
 
-std::string ToUtf8(const std::wstring& text) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n - 1 : 0), '\0');
-    if (n > 1)
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
 // The demo configuration beside the stand-in host with more keys in its [session] section, named
 // through PELMORA_DEMOHOST_CONFIG (which the program inherits) while it lives. It stays beside the
 // demo's databases, so that their relative names hold.
@@ -167,8 +159,9 @@ protected:
     static HWND PressOk(e2e::Pelmora& app) {
         HWND dialog = app.WaitForWindow(kLoginTitle);
         EXPECT_NE(dialog, nullptr) << "no login dialog";
-        if (dialog)
+        if (dialog) {
             EXPECT_TRUE(e2e::Click(e2e::Child(dialog, IDOK)));
+        }
         return dialog;
     }
 
@@ -235,6 +228,59 @@ TEST_F(HostFailureEndToEnd, ASecondOkWhileTheHostAsks) {
     EXPECT_FALSE(IsWindowVisible(dialog));
     EXPECT_TRUE(IsWindowEnabled(dialog));
     EXPECT_TRUE(IsWindowEnabled(main));
+}
+
+// The host shows a question of its own (no window of the program owns it, so they all stay
+// enabled) during Login and during OpenCompany; what the user clicks meanwhile is dropped.
+TEST_F(HostFailureEndToEnd, CommandsWhileTheHostShowsItsOwnQuestion) {
+    HostConfig config(
+        "login-question = Platnost hesla brzy vypr\xC5\xA1\xC3\xAD. Pokra\xC4\x8dovat?\n"
+        "open-question = Firma m\xC3\xA1 neuzav\xC5\x99" "en\xC3\xA9 obdob\xC3\xAD. Otev\xC5\x99\xC3\xADt?\n"
+        "question-caption = Vesk");
+    e2e::Pelmora app;
+    ASSERT_EQ(app.Start(), L"");
+    HWND main = app.WaitForWindow(L"Pelmora");
+    ASSERT_NE(main, nullptr);
+    HWND dialog = app.WaitForWindow(kLoginTitle);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(e2e::SetText(e2e::Child(dialog, IDC_ED_LOGIN), L"demo"));
+    ASSERT_TRUE(e2e::SetText(e2e::Child(dialog, IDC_ED_PASSWORD), L"demo"));
+    HWND ok = e2e::Child(dialog, IDOK);
+    ASSERT_TRUE(e2e::Click(ok));
+
+    // During Login.
+    auto question = app.WaitForMessageBox();
+    ASSERT_TRUE(question) << "the host asked nothing at the login";
+    EXPECT_EQ(question->text, L"Platnost hesla brzy vypr\u0161\u00ed. Pokra\u010dovat?");
+    EXPECT_TRUE(e2e::Click(ok));
+    EXPECT_TRUE(e2e::PostCommand(main, IDM_CONNECT));
+    EXPECT_TRUE(e2e::PostCommand(main, IDM_DISCONNECT));
+    Sleep(1500);
+    ASSERT_EQ(app.MessageBoxes().size(), 1u) << "a second login started while the host asked";
+    ASSERT_TRUE(app.AnswerMessageBox(*question, IDYES));
+    ASSERT_EQ(WaitForStatus(app, main, 4).size(), 4u) << "not logged in";
+    ExpectNoBox(app);
+
+    // During OpenCompany.
+    ASSERT_TRUE(e2e::PostCommand(main, kAlfa));
+    question = app.WaitForMessageBox();
+    ASSERT_TRUE(question) << "the host asked nothing at the opening";
+    EXPECT_EQ(question->text, L"Firma m\u00e1 neuzav\u0159en\u00e9 obdob\u00ed. Otev\u0159\u00edt?");
+    EXPECT_TRUE(e2e::PostCommand(main, kAlfa + 1));
+    EXPECT_TRUE(e2e::PostCommand(main, IDM_RECEIVABLES));
+    EXPECT_TRUE(e2e::PostCommand(main, IDM_DISCONNECT));
+    Sleep(1500);
+    ASSERT_EQ(app.MessageBoxes().size(), 1u) << "another opening started while the host asked";
+    ASSERT_TRUE(app.AnswerMessageBox(*question, IDYES));
+    const Lines status = WaitForStatus(app, main, 5);
+    ASSERT_EQ(status.size(), 5u) << "the company did not open";
+    EXPECT_EQ(status[2], L"Stavebniny Alfa s.r.o.");
+    EXPECT_TRUE(e2e::WaitUntil([&] { return ListOfAlfaShown(main); }));
+    ExpectNoBox(app);
+    EXPECT_EQ(Tabs(app, main), Lines{kListCaption});
+    const Lines log = Log(main);
+    EXPECT_EQ(CountOf(log, kLoggedIn), 1) << testing::PrintToString(log);
+    EXPECT_EQ(CountOf(log, L"Firma Stavebniny Alfa je otev\u0159ena."), 1) << testing::PrintToString(log);
 }
 
 // The host ends the session by itself after the remembered company has loaded. The logout brings
