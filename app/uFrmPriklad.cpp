@@ -8,10 +8,12 @@
 #include "host/ComUtil.h"
 #include "host/VeskProfileInfo_TLB.h"
 #include "receivables/uFrmSeznamPohledavek.h"
+#include "ui/Application.h"
 #include "ui/DateTimeText.h"
 #include "ui/Error.h"
 #include "ui/IniFile.h"
 #include "ui/MessageBox.h"
+#include "ui/StdControls.h"
 
 using namespace pelmora::ui;
 using Microsoft::WRL::ComPtr;
@@ -215,6 +217,17 @@ void TfrmPriklad::dxBB_DisconnectClick() {
     DoDisconnect();
 }
 
+void TfrmPriklad::PaintNow() {
+    if (Hwnd() && IsWindowVisible(Hwnd()))
+        RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+bool TfrmPriklad::ShowsLogin() const {
+    return !runtimeItems_.empty() || PG_FormTop.PageCount() > 0 || dxBB_Disconnect->Visible() ||
+           dxbbPelmora->Enabled() || SB_OIA.PanelVisible(kPanelServer) || SB_OIA.PanelVisible(kPanelUser) ||
+           SB_OIA.PanelVisible(kPanelCompany);
+}
+
 void TfrmPriklad::dxBB_CloseClick() {
     Close();
 }
@@ -235,6 +248,7 @@ ComPtr<IVeskUser> TfrmPriklad::CurrentUser() {
 // The profile check: what the host's profile information says goes into the event log, and
 // nothing else. Every error ends it with one line; it never stops the login that follows.
 void TfrmPriklad::DoConnectOverTLB(const std::wstring& serverName) {
+    Application::BusyScope busy;
     try {
         ComPtr<IVeskProfileInformation> info = serverName.empty() ? CoVeskProfileInformation::Create()
                                                                   : CoVeskProfileInformation::CreateRemote(serverName);
@@ -269,8 +283,22 @@ void TfrmPriklad::DoConnectOverTLB(const std::wstring& serverName) {
 void TfrmPriklad::DoConnect(const std::wstring& serverName,
                             const std::wstring& loginName,
                             const std::wstring& password) {
-    if (CurrentUser())
-        DoDisconnect();
+    Application::BusyScope busy;
+    // The previous login first: logged out when its user is still there, and the window cleaned
+    // also when the host ended that session itself or is gone. Failures of the old session do
+    // not stop the new login.
+    bool loggedIn = false;
+    try {
+        loggedIn = CurrentUser() != nullptr;
+    } catch (...) {
+        loggedIn = true;  // the old host is gone: its window state goes all the same
+    }
+    if (loggedIn || ShowsLogin()) {
+        try {
+            DoDisconnect();
+        } catch (...) {
+        }
+    }
 
     // An empty name, or this computer's, allows an in-process or local server as well. A failure
     // leaves the previous session in place.
@@ -316,6 +344,7 @@ void TfrmPriklad::DoConnect(const std::wstring& serverName,
     const std::wstring lastCompany = settings.ReadString(kSection, kLastCompanyName, L"");
     if (rememberCompany && !lastCompany.empty()) {
         CHB_LastCompany->SetChecked(true);
+        WaitCursor wait;
         DoOpenCompany(lastCompany);
     }
 
@@ -354,27 +383,50 @@ void TfrmPriklad::LogSessionEvent(LONG, const std::wstring& text, LONG, LONG, LO
 }
 
 // The logout sequence. The session reference stays until the next login replaces it; the
-// remember switch and the settings file stay as they are.
+// remember switch and the settings file stay as they are. Whatever the host answers or fails
+// (a session that it ended itself, a server that is gone), the window comes back to the
+// not-logged-in state: the host calls that can still be made are made, and the first failure
+// is raised only after the cleanup.
 void TfrmPriklad::DoDisconnect() {
     if (!session_)
         return;
-    if (ComPtr<IVeskUser> user = CurrentUser()) {
-        VARIANT_BOOL closed = VARIANT_FALSE;
-        Check(user->CloseCompany(&closed), user);  // whatever the host answers
-        DestroyToolPages();
-        DestroyRuntimeMenuItems();
+    Application::BusyScope busy;
+    std::exception_ptr failure;
+    auto attempt = [&failure](auto&& call) {
+        try {
+            call();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    ComPtr<IVeskUser> user;
+    attempt([&] { user = CurrentUser(); });
+    if (user) {
+        attempt([&] {
+            VARIANT_BOOL closed = VARIANT_FALSE;
+            Check(user->CloseCompany(&closed), user);  // whatever the host answers
+        });
+        user.Reset();
     }
+    DestroyToolPages();
+    DestroyRuntimeMenuItems();
     dxBB_Disconnect->SetVisible(false);
     dxbbPelmora->SetEnabled(false);
     for (int panel : {kPanelServer, kPanelUser, kPanelCompany}) {
         SB_OIA.SetPanelText(panel, L"");
         SB_OIA.SetPanelVisible(panel, false);
     }
-    LONG out = 0;
-    Check(session_->Logout(&out), session_);
+    attempt([&] {
+        LONG out = 0;
+        Check(session_->Logout(&out), session_);
+    });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TfrmPriklad::DoOpenCompany(const std::wstring& companyId) {
+    Application::BusyScope busy;
     ComPtr<IVeskUser> user = CurrentUser();
     if (!user)
         return;
@@ -421,6 +473,7 @@ void TfrmPriklad::DoOpenCompany(const std::wstring& companyId) {
 }
 
 void TfrmPriklad::DoCloseCompany() {
+    Application::BusyScope busy;
     ComPtr<IVeskUser> user = CurrentUser();
     ComPtr<IVeskCompany> company;
     if (user)
@@ -467,6 +520,7 @@ void TfrmPriklad::LeaveCompanyState(const std::optional<std::wstring>& companyId
 // Closes the open company first, then opens the clicked one; the opening is tried also when
 // the host refused to close.
 void TfrmPriklad::dxBB_OpenCompanyClick(MenuItem& sender) {
+    Application::BusyScope busy;
     const std::wstring companyId = sender.Hint();
     if (ComPtr<IVeskUser> user = CurrentUser()) {
         ComPtr<IVeskCompany> company;
@@ -485,6 +539,7 @@ void TfrmPriklad::dxBB_CloseCompanyClick() {
 
 // The switch's new state is remembered; while a company is open it also becomes the last one.
 void TfrmPriklad::CHB_LastCompanyClick() {
+    Application::BusyScope busy;
     pelmora::SettingsStore& settings = Settings();
     settings.WriteBool(kSection, kLastCompanyRemember, CHB_LastCompany->Checked());
     if (ComPtr<IVeskUser> user = CurrentUser()) {
@@ -504,6 +559,7 @@ void TfrmPriklad::SaveLastCompanyName(const std::wstring& companyId) {
 }
 
 void TfrmPriklad::dxbbPelmoraClick() {
+    Application::BusyScope busy;
     if (Window* old = FindComponent(L"frmSeznamPohledavek"))
         old->Free();
     PG_FormTop.DestroyAllPages();

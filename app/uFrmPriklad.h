@@ -50,6 +50,12 @@ public:
     void CHB_LastCompanyClick();
 
     void ShowStatusBar();
+    // Paints the window and all its controls at once, if it is shown (before a long first host
+    // call, when no message loop runs yet).
+    void PaintNow();
+    // Whether anything of a login is left in the window: run-time menu items, a tool page, the
+    // logout command, the list command enabled, or a server, user or company panel.
+    bool ShowsLogin() const;
     // Inserts a line on top of the event log.
     void AddLogLine(const std::wstring& text);
 

@@ -136,6 +136,8 @@ void TfrmPripojeni::LoadLastLogin() {
         ED_Server.SetText(server);
         ED_Login.SetText(loginName);
         ED_Password.SetText(password);
+        // The user sees the main window, not a blank one, while the host works.
+        mainWindow_.PaintNow();
         BT_LoginClick();
     } else {
         Show();
@@ -143,6 +145,7 @@ void TfrmPripojeni::LoadLastLogin() {
 }
 
 void TfrmPripojeni::BT_LoginClick() {
+    Application::BusyScope busy;
     mainWindow_.DoConnectOverTLB(ED_Server.Text());
     mainWindow_.DoConnect(ED_Server.Text(), ED_Login.Text(), ED_Password.Text());
     if (mainWindow_.CurrentUser()) {

@@ -27,12 +27,21 @@ LONG& LockCount();
 // Sets the thread's error information (description, source, interface) and returns hr.
 HRESULT SetError(HRESULT hr, const std::wstring& description, REFIID iid);
 
+// The answer of a server that is gone: COM's proxy gives the code alone, without error information.
+class DeadServerError : public HostError {
+public:
+    explicit DeadServerError(HRESULT hr) : HostError(hr, L"") {}
+};
+
 // Runs a method's body; every exception becomes a failure HRESULT with its description.
 template <class Body>
 HRESULT Guarded(REFIID iid, Body&& body) noexcept {
     try {
         body();
         return S_OK;
+    } catch (const DeadServerError& e) {
+        SetErrorInfo(0, nullptr);
+        return e.Result();
     } catch (const HostError& e) {
         return SetError(e.Result(), e.Message(), iid);
     } catch (const Error& e) {

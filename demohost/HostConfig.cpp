@@ -267,6 +267,10 @@ private:
     }
 
     long Number(const std::wstring& key, const std::wstring& v, long min = LONG_MIN, long max = LONG_MAX) const {
+        return static_cast<long>(WideNumber(key, v, min, max));
+    }
+
+    long long WideNumber(const std::wstring& key, const std::wstring& v, long long min, long long max) const {
         size_t i = 0;
         const bool negative = !v.empty() && v[0] == L'-';
         if (negative || (!v.empty() && v[0] == L'+'))
@@ -292,7 +296,7 @@ private:
         if (!ok || value < min || value > max)
             Fail(L"hodnota kl\u00ed\u010de \u201e" + key + L"\u201c mus\u00ed b\u00fdt \u010d\u00edslo od " +
                  std::to_wstring(min) + L" do " + std::to_wstring(max) + L", ne \u201e" + v + L"\u201c");
-        return static_cast<long>(value);
+        return value;
     }
 
     [[noreturn]] void UnknownKey(const std::wstring& key) const {
@@ -320,6 +324,8 @@ private:
                 break;
             }
             case Section::Session: {
+                if (SessionBehaviourEntry(config_.behaviour, key, v))
+                    break;
                 SessionMessages& m = config_.messages;
                 std::wstring* target = key == L"login"           ? &m.login
                                        : key == L"login-refused" ? &m.loginRefused
@@ -352,6 +358,33 @@ private:
             case Section::None:
                 break;
         }
+    }
+
+    // The switches of [session] that make the host misbehave; false for any other key.
+    bool SessionBehaviourEntry(SessionBehaviour& b, const std::wstring& key, std::wstring& v) {
+        if (key == L"login-question")
+            b.loginQuestion.text = std::move(v);
+        else if (key == L"open-question")
+            b.openQuestion.text = std::move(v);
+        else if (key == L"question-caption")
+            b.loginQuestion.caption = b.openQuestion.caption = std::move(v);
+        else if (key == L"question-flags")
+            b.loginQuestion.flags = b.openQuestion.flags = Number(key, v);
+        else if (key == L"question-refusal")
+            b.loginQuestion.refusal = b.openQuestion.refusal = std::move(v);
+        else if (key == L"end-after-open")
+            b.endAfterOpen = Bool(key, v);
+        else if (key == L"end-after-calls")
+            b.endAfterCalls = Number(key, v, 0);
+        else if (key == L"sql-pause")
+            b.sqlPauseMs = Number(key, v, 0, 600000);
+        else if (key == L"dead-from-call")
+            b.deadFromCall = Number(key, v, 0);
+        else if (key == L"dead-error")
+            b.deadError = static_cast<unsigned long>(WideNumber(key, v, 0x80000000LL, 0xFFFFFFFFLL));
+        else
+            return false;
+        return true;
     }
 
     void CompanyEntry(CompanyConfig& c, const std::wstring& key, std::wstring v) {

@@ -84,9 +84,32 @@ struct UserConfig {
     std::vector<CompanyConfig> companies;
 };
 
+// How the host's sessions misbehave, for the demo and the tests ([session]); all off by default.
+struct SessionBehaviour {
+    // Questions that the host puts in a message box of its own during Login (before it checks
+    // the user) and during OpenCompany (before the company opens); none when the text is empty.
+    QuestionConfig loginQuestion;
+    QuestionConfig openQuestion;
+    // The session ends by itself (the user is logged out, with the logout message) when the
+    // program next waits for messages after a company has opened.
+    bool endAfterOpen = false;
+    // The session ends by itself before the program's call that follows this many calls to the
+    // session and its user, company and business objects (0: never).
+    long endAfterCalls = 0;
+    // ExecuteSql waits this many milliseconds before it runs the statement, without letting
+    // messages through.
+    long sqlPauseMs = 0;
+    // From this call on (counted as for endAfterCalls) the session's objects answer every call
+    // with deadError and no error information, as the proxies of a server that died do (0:
+    // never). Once per run of the host: sessions created afterwards work.
+    long deadFromCall = 0;
+    unsigned long deadError = 0x80010108;  // RPC_E_DISCONNECTED
+};
+
 struct HostConfig {
     ProfileConfig profile;
     SessionMessages messages;
+    SessionBehaviour behaviour;
     std::vector<UserConfig> users;
 
     // The user with this login name (compared without regard to ASCII case), or null.

@@ -1,5 +1,6 @@
 #include "demohost/HostObjects.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -71,6 +72,30 @@ struct SessionState {
     std::optional<LoginState> login;
     std::optional<CompanyState> company;
     unsigned serials = 0;
+    long calls = 0;                 // the program's calls to this session's objects
+    bool endedByHost = false;       // after end-after-calls
+    std::optional<HRESULT> deadAs;  // the server died: every call answers this
+
+    const SessionBehaviour* Behaviour() const { return config ? &config->config.behaviour : nullptr; }
+
+    // Counts a call of the program to the session or one of its objects, and plays the
+    // configured failures: a server that dies at a given call (once per run of the host), a
+    // session that the host ends after a number of calls.
+    void Enter() {
+        ++calls;
+        const SessionBehaviour* b = Behaviour();
+        static bool serverDied = false;
+        if (!deadAs && b && b->deadFromCall > 0 && calls >= b->deadFromCall && !serverDied) {
+            serverDied = true;
+            deadAs = static_cast<HRESULT>(b->deadError);
+        }
+        if (deadAs)
+            throw DeadServerError(*deadAs);
+        if (b && b->endAfterCalls > 0 && calls > b->endAfterCalls && login && !endedByHost) {
+            endedByHost = true;
+            LogoutNow();
+        }
+    }
 
     MessageNames Names(const CompanyConfig* c = nullptr) const {
         MessageNames n;
@@ -139,6 +164,40 @@ struct SessionRegistry {
 SessionRegistry& Sessions() {
     static SessionRegistry registry;
     return registry;
+}
+
+// A question that the host puts in a message box of its own (no window of the program owns it,
+// so the program's windows stay as they are). No, Cancel or Abort fail the call with the refusal.
+void AskOwnQuestion(const QuestionConfig& question) {
+    if (question.text.empty())
+        return;
+    const int answer = MessageBoxW(nullptr, question.text.c_str(), question.caption.c_str(),
+                                   static_cast<UINT>(question.flags) | MB_SETFOREGROUND | MB_TOPMOST);
+    if (answer == IDNO || answer == IDCANCEL || answer == IDABORT)
+        throw HostError(E_ABORT, question.refusal.empty() ? L"Zrušeno uživatelem." : question.refusal);
+}
+
+// Sessions that end by themselves when the program next waits for messages (end-after-open):
+// a thread timer whose procedure runs from the program's message loop.
+std::map<UINT_PTR, std::weak_ptr<SessionState>>& PendingEnds() {
+    static std::map<UINT_PTR, std::weak_ptr<SessionState>> pending;
+    return pending;
+}
+
+void CALLBACK EndSessionNow(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    auto it = PendingEnds().find(id);
+    if (it == PendingEnds().end())
+        return;
+    std::shared_ptr<SessionState> state = it->second.lock();
+    PendingEnds().erase(it);
+    if (state)
+        state->LogoutNow();
+}
+
+void EndSessionSoon(const std::shared_ptr<SessionState>& state) {
+    if (const UINT_PTR id = SetTimer(nullptr, 0, 0, EndSessionNow))
+        PendingEnds()[id] = state;
 }
 
 // Builds a generated company's database: the schema and `receivables` receivables. Written to
@@ -230,6 +289,7 @@ public:
             return NullArgument(__uuidof(IVeskCompany), L"CompanyRecord");
         *record = nullptr;
         return Run([&] {
+            state_->Enter();
             const CompanyConfig& c = Current();
             *record = MakeObject<Record>(std::vector<std::pair<std::wstring, std::wstring>>{
                                              {L"ID", c.id}, {L"NAZEV", c.name}, {L"POPIS", c.caption}})
@@ -250,7 +310,10 @@ public:
         if (!id)
             return NullArgument(__uuidof(IVeskCompany), L"CompanyId");
         *id = nullptr;
-        return Run([&] { *id = NewBstr(Current().id); });
+        return Run([&] {
+            state_->Enter();
+            *id = NewBstr(Current().id);
+        });
     }
 
 private:
@@ -273,6 +336,7 @@ public:
             return NullArgument(__uuidof(IVeskUser), L"Company");
         *company = nullptr;
         return Run([&] {
+            state_->Enter();
             state_->RequireLogin(serial_);
             if (state_->company)
                 *company = MakeObject<demohost::Company>(state_, state_->company->serial).Detach();
@@ -287,6 +351,7 @@ public:
         *opened = VARIANT_FALSE;
         return Run([&] {
             ComPtr<User> self(this);  // the sink's handlers may release us
+            state_->Enter();
             const LoginState& login = state_->RequireLogin(serial_);
             const std::wstring wanted = FromBstr(id);
             const CompanyConfig* found = nullptr;
@@ -302,6 +367,10 @@ public:
                 return;
             }
             const CompanyConfig company = *found;
+            if (const SessionBehaviour* b = state_->Behaviour()) {
+                AskOwnQuestion(b->openQuestion);
+                state_->RequireLogin(serial_);  // the program may have logged out meanwhile
+            }
             state_->CloseNow();
             state_->RequireLogin(serial_);  // the program may have logged out on the closing message
             CompanyState opening;
@@ -323,6 +392,8 @@ public:
             state_->company = std::move(opening);
             *opened = VARIANT_TRUE;
             state_->Notify(kEventOpen, messages.open, state_->CurrentCompanyNames());
+            if (const SessionBehaviour* b = state_->Behaviour(); b && b->endAfterOpen)
+                EndSessionSoon(state_);
         });
     }
 
@@ -332,6 +403,7 @@ public:
         *closed = VARIANT_FALSE;
         return Run([&] {
             ComPtr<User> self(this);
+            state_->Enter();
             state_->RequireLogin(serial_);
             if (state_->company && state_->company->company.refuseClose) {
                 state_->Notify(kEventCloseRefused, state_->config->config.messages.closeRefused,
@@ -353,6 +425,7 @@ public:
         *text = nullptr;
         *count = 0;
         return Run([&] {
+            state_->Enter();
             const LoginState& login = state_->RequireLogin(serial_);
             std::wstring list;
             LONG n = 0;
@@ -376,6 +449,7 @@ public:
             return NullArgument(__uuidof(IVeskUser), L"UserRecord");
         *record = nullptr;
         return Run([&] {
+            state_->Enter();
             const UserConfig& u = state_->RequireLogin(serial_).user;
             *record = MakeObject<Record>(std::vector<std::pair<std::wstring, std::wstring>>{
                                              {L"LOGIN", u.login}, {L"JMENO", u.name.empty() ? u.login : u.name}})
@@ -414,6 +488,7 @@ public:
             return NullArgument(__uuidof(IVeskSession), L"User");
         *user = nullptr;
         return Run([&] {
+            state_->Enter();
             if (state_->login)
                 *user = MakeObject<demohost::User>(state_, state_->login->serial).Detach();
         });
@@ -421,8 +496,10 @@ public:
     DEMOHOST_RESERVED(IVeskSession, 8)
     DEMOHOST_RESERVED(IVeskSession, 9)
     STDMETHODIMP SetSessionFlag(VARIANT_BOOL flag) override {
-        state_->flag = flag != VARIANT_FALSE;
-        return S_OK;
+        return Run([&] {
+            state_->Enter();
+            state_->flag = flag != VARIANT_FALSE;
+        });
     }
     DEMOHOST_RESERVED(IVeskSession, 11)
     DEMOHOST_RESERVED(IVeskSession, 12)
@@ -432,9 +509,13 @@ public:
         return Run([&] {
             ComPtr<Session> self(this);
             std::shared_ptr<const LoadedConfig> config = LoadConfig();
+            if (!state_->config)
+                state_->config = config;
+            state_->Enter();
             if (state_->login)
                 state_->LogoutNow();
             state_->config = std::move(config);
+            AskOwnQuestion(state_->config->config.behaviour.loginQuestion);
             const std::wstring name = FromBstr(loginName);
             const UserConfig* user = state_->config->config.FindUser(name);
             if (!user || user->password != FromBstr(password)) {
@@ -454,13 +535,16 @@ public:
             *out = 0;
         return Run([&] {
             ComPtr<Session> self(this);
+            state_->Enter();
             state_->LogoutNow();
         });
     }
     DEMOHOST_RESERVED(IVeskSession, 15)
     STDMETHODIMP SetEvents(IVeskSessionEvents* events) override {
-        state_->events = events;
-        return S_OK;
+        return Run([&] {
+            state_->Enter();
+            state_->events = events;
+        });
     }
 
     ~Session() override {
@@ -542,6 +626,7 @@ public:
             std::shared_ptr<SessionState> state = Session::Find(session);
             if (!state)
                 throw HostError(E_INVALIDARG, L"AttachSession: relace nepat\u0159\u00ed tomuto serveru Vesk.");
+            state->Enter();
             state_ = std::move(state);
             session_ = session;
             active_ = false;
@@ -555,29 +640,42 @@ public:
     STDMETHODIMP get_Active(VARIANT_BOOL* active) override {
         if (!active)
             return NullArgument(__uuidof(IVeskBusiness), L"get_Active");
-        *active = ActiveCompany() ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
+        *active = VARIANT_FALSE;
+        return Run([&] {
+            if (state_)
+                state_->Enter();
+            *active = ActiveCompany() ? VARIANT_TRUE : VARIANT_FALSE;
+        });
     }
     // Activating without an open company is no failure: the object stays inactive.
     STDMETHODIMP put_Active(VARIANT_BOOL active) override {
-        active_ = active != VARIANT_FALSE && state_ && state_->company;
-        if (active_)
-            activeSerial_ = state_->company->serial;
-        return S_OK;
+        return Run([&] {
+            if (state_)
+                state_->Enter();
+            active_ = active != VARIANT_FALSE && state_ && state_->company;
+            if (active_)
+                activeSerial_ = state_->company->serial;
+        });
     }
     DEMOHOST_RESERVED(IVeskBusiness, 15)
     DEMOHOST_RESERVED(IVeskBusiness, 16)
     STDMETHODIMP SetEvents(IVeskBusinessEvents* events) override {
-        events_ = events;
-        return S_OK;
+        return Run([&] {
+            if (state_)
+                state_->Enter();
+            events_ = events;
+        });
     }
     DEMOHOST_RESERVED(IVeskBusiness, 18)
     DEMOHOST_RESERVED(IVeskBusiness, 19)
     DEMOHOST_RESERVED(IVeskBusiness, 20)
     DEMOHOST_RESERVED(IVeskBusiness, 21)
     STDMETHODIMP SetPrompt(IVeskBusinessPrompt* prompt) override {
-        prompt_ = prompt;
-        return S_OK;
+        return Run([&] {
+            if (state_)
+                state_->Enter();
+            prompt_ = prompt;
+        });
     }
     DEMOHOST_RESERVED(IVeskBusiness, 23)
     DEMOHOST_RESERVED(IVeskBusiness, 24)
@@ -611,6 +709,8 @@ public:
             *flag = VARIANT_FALSE;
         return Run([&] {
             ComPtr<Business> self(this);  // the prompt's message box lets the program run meanwhile
+            if (state_)
+                state_->Enter();
             CompanyState* company = ActiveCompany();
             if (!company)
                 throw HostError(kErrorNoCompany,
@@ -625,6 +725,8 @@ public:
                 if (!ActiveCompany())
                     throw HostError(kErrorNoCompany, L"Firma byla mezit\u00edm zav\u0159ena.");
             }
+            if (const SessionBehaviour* b = state_->Behaviour(); b && b->sqlPauseMs > 0)
+                Sleep(static_cast<DWORD>(b->sqlPauseMs));  // a slow server: nothing gets through meanwhile
             std::wstring statement = FromBstr(sql);
             QueryResult result;
             VARIANT data;

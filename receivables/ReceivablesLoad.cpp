@@ -87,6 +87,11 @@ void LoadReceivableRows(ReceivableStore& store, const VARIANT& rows, LONG count)
     }
     try {
         const VariantArray result(rows);
+        // The rows that the count promises must be there before memory is reserved for them: a
+        // host that reports far more rows than it returns gets the index error, not a failed
+        // reservation.
+        result.At(0);
+        result.At(count - 1);
         store.Reserve(static_cast<size_t>(count));
         CellTexts texts;
         for (LONG r = 0; r < count; ++r) {

@@ -13,6 +13,7 @@
 #include "receivables/UserLocale.h"
 #include "receivables/uHlasky.h"
 #include "report/pmStringGrid.h"
+#include "ui/Application.h"
 #include "ui/IniFile.h"
 #include "ui/MessageBox.h"
 
@@ -263,6 +264,7 @@ void TFrmSeznamPohledavek::LoadFromHost() {
     if (!session)
         return;  // no connected session: an empty list, nothing reported
     WaitCursor wait;
+    Application::BusyScope busy;
 
     business_ = CreateVeskBusiness();
     if (!business_)
@@ -345,15 +347,16 @@ std::wstring TFrmSeznamPohledavek::ExecuteSql(const wchar_t* statement, pelmora:
     return text.str();
 }
 
-// The host's style flags go to the box unchanged; the host gets the button that was pressed.
+// The host's style flags go to the box unchanged; the host gets the button that was pressed, or
+// 0 when the box could not be shown, as the system reports it. The box is owned by the main
+// window and modal to all of the program's windows; no command starts while it is up.
 void TFrmSeznamPohledavek::ShowBusinessMessageBox(LONG flags,
                                                   const std::wstring& caption,
                                                   const std::wstring& text,
                                                   LONG* answer) {
-    const int pressed = ShowMessageBox(mainWindow_.Hwnd(), text, caption, static_cast<UINT>(flags));
-    if (pressed == 0)
-        throw pelmora::Error(L"Unable to show the message box (" + std::to_wstring(GetLastError()) + L")");
-    *answer = pressed;
+    Application::BusyScope busy;
+    Application::ModalToAll modal(mainWindow_.Hwnd());
+    *answer = ShowMessageBox(mainWindow_.Hwnd(), text, caption, static_cast<UINT>(flags));
 }
 
 void TFrmSeznamPohledavek::LogBusinessMessage(LONG messageType,

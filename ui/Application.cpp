@@ -74,12 +74,44 @@ std::wstring Application::ExceptionText(std::exception_ptr error) {
     }
 }
 
+HWND Application::WorkingWindow() const {
+    HWND active = GetActiveWindow();
+    if (active && IsWindowVisible(active) && GetWindowThreadProcessId(active, nullptr) == GetCurrentThreadId())
+        return active;
+    if (mainForm_ && mainForm_->Hwnd() && IsWindowVisible(mainForm_->Hwnd()))
+        return mainForm_->Hwnd();
+    return nullptr;
+}
+
+BOOL CALLBACK Application::ModalToAll::DisableOne(HWND hwnd, LPARAM lp) {
+    auto* self = reinterpret_cast<ModalToAll*>(lp);
+    if (hwnd != self->except_ && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+        EnableWindow(hwnd, FALSE);
+        self->disabled_.push_back(hwnd);
+    }
+    return TRUE;
+}
+
+Application::ModalToAll::ModalToAll(HWND except) : except_(except) {
+    EnumThreadWindows(GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(this));
+}
+
+Application::ModalToAll::~ModalToAll() {
+    for (HWND hwnd : disabled_) {
+        if (IsWindow(hwnd))
+            EnableWindow(hwnd, TRUE);
+    }
+}
+
 void Application::ShowException(std::exception_ptr error) noexcept {
     try {
         const std::wstring text = ExceptionText(error);
-        // Owned by the window the user works in, so that it comes up in front of it.
-        HWND owner = GetActiveWindow();
-        ShowMessageBox(owner, text, title_, MB_OK | MB_ICONERROR);
+        // Owned by the window the user works in, so that it comes up in front of it; on top, so
+        // that no always-on-top window of the program (the login dialog) can hide it; and modal
+        // to all of the program's windows.
+        HWND owner = WorkingWindow();
+        ModalToAll modal(owner);
+        ShowMessageBox(owner, text, title_, MB_OK | MB_ICONERROR | MB_TOPMOST);
     } catch (...) {
         // Nothing may leave the error display: it runs inside window procedures.
     }

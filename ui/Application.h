@@ -52,6 +52,38 @@ public:
         }
     }
 
+    // While the host works on a call of ours or waits for the answer to its question, COM lets
+    // messages through; no command of the program may start then (it would run inside the one
+    // that waits). Commands that arrive meanwhile are dropped, not queued.
+    class BusyScope {
+    public:
+        BusyScope() noexcept { ++Instance().busy_; }
+        ~BusyScope() { --Instance().busy_; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+    };
+    bool Busy() const noexcept { return busy_ > 0; }
+
+    // The window that the user works in: the active window when it is one of this thread's,
+    // otherwise the main form (nullptr when neither is shown). Boxes are owned by it.
+    HWND WorkingWindow() const;
+
+    // While it lives, every enabled top-level window of this thread except `except` takes no
+    // input, as under a box that is modal to all of the program's windows; they are enabled again
+    // when it goes.
+    class ModalToAll {
+    public:
+        explicit ModalToAll(HWND except);
+        ~ModalToAll();
+        ModalToAll(const ModalToAll&) = delete;
+        ModalToAll& operator=(const ModalToAll&) = delete;
+
+    private:
+        static BOOL CALLBACK DisableOne(HWND hwnd, LPARAM lp);
+        HWND except_;
+        std::vector<HWND> disabled_;
+    };
+
     // One message through accelerators, dialog keys, translation and dispatch.
     void ProcessMessage(MSG& msg);
     // Handles every waiting message; false once WM_QUIT has been taken (it is posted again).
@@ -70,6 +102,7 @@ private:
     std::vector<HWND> dialogWindows_;
     std::map<int, std::function<void(const std::wstring&)>> hintListeners_;
     int nextListener_ = 1;
+    int busy_ = 0;
 };
 
 }  // namespace pelmora::ui

@@ -101,7 +101,8 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         case WM_CLOSE:
-            if (!CanClose())
+            // Not while the host works on a call: the window would go under the waiting command.
+            if (Application::Instance().Busy() || !CanClose())
                 return 0;
             if (Application::Instance().MainForm() == this)
                 Application::Instance().Terminate();

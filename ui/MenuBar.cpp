@@ -324,7 +324,9 @@ bool MenuBar::HandleCommand(UINT id) {
     MenuItem* item = ItemById(id);
     if (!item)
         return false;
-    item->Click();
+    // Dropped while the host works on a call (a check button keeps its mark).
+    if (!Application::Instance().Busy())
+        item->Click();
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/Application.h"
 #include "ui/Error.h"
 
 namespace pelmora::ui {
@@ -46,7 +47,7 @@ void PushButton::Create(Window& parent, const std::wstring& caption, UINT id, bo
 }
 
 void PushButton::OnCommand(int code) {
-    if (code == BN_CLICKED && onClick) {
+    if (code == BN_CLICKED && onClick && !Application::Instance().Busy()) {
         // A copy: the handler may replace itself.
         std::function<void()> handler = onClick;
         handler();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/Application.h"
+
 namespace pelmora::ui {
 
 namespace {
@@ -32,7 +34,7 @@ void ToolButton::Click() {
 }
 
 void ToolButton::OnCommand(int code) {
-    if (code == BN_CLICKED)
+    if (code == BN_CLICKED && !Application::Instance().Busy())
         Click();
 }
 

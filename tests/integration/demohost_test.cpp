@@ -574,6 +574,55 @@ TEST(DemoHost, AQuestionAskedWhileLoading) {
     EXPECT_EQ(accepted.questions.size(), 1u);  // asked once per loading object
 }
 
+// A session that the host ends by itself after a number of calls, and a server that dies at a
+// given call: its objects then answer with the code alone, as COM's proxies do, and a session
+// made afterwards (a restarted server) works.
+TEST(DemoHost, SessionsThatEndOrDie) {
+    const std::string users =
+        "[user]\nlogin = demo\npassword = demo\nname = Jana\n"
+        "[company]\nid = A\ndatabase = a.db\n";
+    {
+        // SetEvents, SetSessionFlag and Login are calls 1 to 3.
+        TemporaryConfig config("[session]\nlogout = Konec {user}\nend-after-calls = 5\n" + users);
+        Connection demo;
+        ComPtr<IVeskUser> user = demo.User();  // 4
+        ASSERT_TRUE(user);
+        Bstr list;
+        LONG count = 0, byRef = 0;
+        Check(user->CompanyList(list.out(), 0, &count, &byRef), user);  // 5
+        EXPECT_EQ(count, 1);
+        EXPECT_TRUE(demo.messages.empty());
+        EXPECT_FALSE(demo.User());  // ended before the 6th
+        EXPECT_EQ(demo.messages, std::vector<std::wstring>{L"Konec Jana"});
+        ComPtr<IVeskRecord> record;
+        EXPECT_EQ(FailureText(user->UserRecord(&record), user), L"U\u017eivatel u\u017e nen\u00ed p\u0159ihl\u00e1\u0161en.");
+        LONG out = 0;
+        Check(demo.session->Logout(&out), demo.session);
+    }
+    {
+        const HRESULT dead = HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+        TemporaryConfig config("[session]\ndead-from-call = 5\ndead-error = 0x800706BA\n" + users);
+        Connection demo;
+        ComPtr<IVeskUser> user = demo.User();  // 4
+        ASSERT_TRUE(user);
+        Bstr list;
+        LONG count = 0, byRef = 0;
+        EXPECT_EQ(user->CompanyList(list.out(), 0, &count, &byRef), dead);
+        EXPECT_EQ(FailureText(user->CompanyList(list.out(), 0, &count, &byRef), user), pelmora::SystemMessage(dead));
+        ComPtr<IVeskUser> again;
+        EXPECT_EQ(demo.session->User(&again), dead);
+        LONG out = 0;
+        EXPECT_EQ(demo.session->Logout(&out), dead);
+
+        Connection restarted;
+        ComPtr<IVeskUser> fresh = restarted.User();
+        ASSERT_TRUE(fresh);
+        Check(fresh->CompanyList(list.out(), 0, &count, &byRef), fresh);
+        EXPECT_EQ(count, 1);
+        Check(restarted.session->Logout(&out), restarted.session);
+    }
+}
+
 TEST(DemoHost, AMalformedConfigurationIsAnErrorNotACrash) {
     {
         TemporaryConfig config("[profile]\nvalid = yes\nconnection = SQL\n");

@@ -408,6 +408,13 @@ TEST_F(FrameTest, LoadingFailuresShowTheirErrorAndLeaveNoTab) {
              t.business->results = {SqlResult{{Receivable(L"FV-1", L"1")}, 2}};
          },
          L""},
+        // Checked against the rows before any memory is reserved: the index error, not a
+        // failed reservation ("std::bad_alloc").
+        {"a count far beyond the rows",
+         [](FrameTest& t) {
+             t.business->results = {SqlResult{{Receivable(L"FV-1", L"1"), Receivable(L"FV-2", L"2")}, 0x7FFFFFFF}};
+         },
+         pelmora::SystemMessage(DISP_E_BADINDEX)},
         {"a row is not an array",
          [](FrameTest& t) {
              t.business->results = {SqlResult{{Receivable(L"FV-1", L"1"), Receivable(L"FV-2", L"2")}}};
@@ -517,15 +524,19 @@ TEST_F(FrameTest, BusinessNotificationsGoToTheEventLog) {
     EXPECT_EQ(lines[2], L"older line");
 }
 
-// An error inside a handler reaches the host as E_UNEXPECTED and is shown nowhere.
-TEST_F(FrameTest, AHandlerErrorBecomesUnexpectedForTheHost) {
+// A box that can't be shown answers 0 with success, as the system reports it; an error inside
+// the handler reaches the host as E_UNEXPECTED. Neither is shown anywhere else.
+TEST_F(FrameTest, AnUnshownBoxAnswersZeroAndAHandlerErrorIsUnexpected) {
     struct Case {
         const char* name;
         std::function<int(const pelmora::ui::MessageBoxCall&)> box;
+        HRESULT result;
+        LONG answer;
     };
     const Case cases[] = {
-        {"the box can't be shown", [](const pelmora::ui::MessageBoxCall&) { return 0; }},
-        {"the box throws", [](const pelmora::ui::MessageBoxCall&) -> int { throw pelmora::Error(L"no desktop"); }},
+        {"the box can't be shown", [](const pelmora::ui::MessageBoxCall&) { return 0; }, S_OK, 0},
+        {"the box throws", [](const pelmora::ui::MessageBoxCall&) -> int { throw pelmora::Error(L"no desktop"); },
+         E_UNEXPECTED, -7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -534,12 +545,12 @@ TEST_F(FrameTest, AHandlerErrorBecomesUnexpectedForTheHost) {
         main->Session() = session;
         NewBusiness();
         business->results = {SqlResult{{Receivable(L"FV-1", L"1")}}, SqlResult{{OwnCompany()}}};
-        HRESULT hr = S_OK;
+        HRESULT hr = E_FAIL;
+        LONG answer = -7;
         business->During(L"ExecuteSql", [&] {
             if (business->sql.size() != 1)
                 return;
             pelmora::Bstr caption(L"Vesk"), text(L"?");
-            LONG answer = 0;
             hr = business->prompt->MessageBoxRequest(MB_YESNO, caption.get(), text.get(), &answer);
         });
         int boxes = 0;
@@ -549,7 +560,8 @@ TEST_F(FrameTest, AHandlerErrorBecomesUnexpectedForTheHost) {
         });
         TFrmSeznamPohledavek& frame = Open();
         pelmora::ui::SetMessageBoxHook(previous);
-        EXPECT_EQ(hr, E_UNEXPECTED);
+        EXPECT_EQ(hr, c.result);
+        EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(boxes, 1);  // the request's own box; no error display after it
         EXPECT_EQ(frame.Records().RecordCount(), 1u);
     }

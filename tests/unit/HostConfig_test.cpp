@@ -86,6 +86,44 @@ TEST(HostConfig, ReadsEverySection) {
     EXPECT_EQ(config.FindUser(L"nikdo"), nullptr);
 }
 
+// The switches that make the host misbehave: all off without them.
+TEST(HostConfig, SessionBehaviour) {
+    const SessionBehaviour off = Parse("[session]\nlogin = x\n").behaviour;
+    EXPECT_TRUE(off.loginQuestion.text.empty());
+    EXPECT_TRUE(off.openQuestion.text.empty());
+    EXPECT_FALSE(off.endAfterOpen);
+    EXPECT_EQ(off.endAfterCalls, 0);
+    EXPECT_EQ(off.sqlPauseMs, 0);
+    EXPECT_EQ(off.deadFromCall, 0);
+    EXPECT_EQ(off.deadError, 0x80010108ul);
+
+    const SessionBehaviour on = Parse(
+                                    "[session]\n"
+                                    "login-question = Heslo brzy vypr\xC5\xA1\xC3\xAD. Pokra\xC4\x8dovat?\n"
+                                    "open-question = Otev\xC5\x99\xC3\xADt?\n"
+                                    "question-caption = Vesk\n"
+                                    "question-flags = 0x21\n"
+                                    "question-refusal = Zru\xC5\xA1" "eno.\n"
+                                    "end-after-open = yes\n"
+                                    "end-after-calls = 12\n"
+                                    "sql-pause = 2500\n"
+                                    "dead-from-call = 9\n"
+                                    "dead-error = 0x800706BA\n")
+                                    .behaviour;
+    EXPECT_EQ(on.loginQuestion.text, L"Heslo brzy vypr\u0161\u00ed. Pokra\u010dovat?");
+    EXPECT_EQ(on.openQuestion.text, L"Otev\u0159\u00edt?");
+    for (const QuestionConfig* q : {&on.loginQuestion, &on.openQuestion}) {
+        EXPECT_EQ(q->caption, L"Vesk");
+        EXPECT_EQ(q->flags, 0x21);
+        EXPECT_EQ(q->refusal, L"Zru\u0161eno.");
+    }
+    EXPECT_TRUE(on.endAfterOpen);
+    EXPECT_EQ(on.endAfterCalls, 12);
+    EXPECT_EQ(on.sqlPauseMs, 2500);
+    EXPECT_EQ(on.deadFromCall, 9);
+    EXPECT_EQ(on.deadError, 0x800706BAul);
+}
+
 TEST(HostConfig, WithoutProfileSectionTheProfileIsNotValid) {
     EXPECT_FALSE(Parse("[user]\nlogin = a\n").profile.present);
 }
@@ -111,6 +149,12 @@ TEST(HostConfig, ErrorsNameTheFileAndTheLine) {
         {"[session]\nopen = \"unterminated\n", 2, L"uvozovk"},
         {"[session]\nopen = \"a\" b\n", 2, L"uvozovk"},
         {"[session]\nopen = ${HOME\n", 2, L"${"},
+        {"[session]\nend-after-open = soon\n", 2, L"soon"},
+        {"[session]\nend-after-calls = -1\n", 2, L"end-after-calls"},
+        {"[session]\nsql-pause = 1s\n", 2, L"1s"},
+        {"[session]\ndead-error = 0x10108\n", 2, L"dead-error"},
+        {"[session]\ndead-error = 0x1800706BA\n", 2, L"dead-error"},
+        {"[session]\ndead-from-call = 3\ndead-from-call = 4\n", 3, L"dead-from-call"},
         {"[company]\nid = A\n", 1, L"[user]"},
         {"[user]\npassword = x\n[company]\n", 1, L"login"},
         {"[user]\nlogin = a\n\n[user]\nlogin = A\n", 4, L"A"},

@@ -204,7 +204,7 @@ std::vector<std::wstring> Pelmora::FilesInFolder() const {
     return files;
 }
 
-std::wstring Pelmora::Start() {
+std::wstring Pelmora::Start(bool waitUntilIdle) {
     if (Running())
         return L"already running";
     if (process_) {
@@ -226,7 +226,8 @@ std::wstring Pelmora::Start() {
     process_ = pi.hProcess;
     pid_ = pi.dwProcessId;
     // Until its first window can take messages.
-    WaitForInputIdle(process_, kTimeoutMs);
+    if (waitUntilIdle)
+        WaitForInputIdle(process_, kTimeoutMs);
     return {};
 }
 

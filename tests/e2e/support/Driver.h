@@ -85,9 +85,10 @@ public:
                              const std::wstring& defaultValue = L"<none>") const;
     std::vector<std::wstring> FilesInFolder() const;
 
-    // Starts the program in its folder (also again after it has ended: same folder, same files).
-    // An error text, or empty.
-    std::wstring Start();
+    // Starts the program in its folder (also again after it has ended: same folder, same files)
+    // and, unless told otherwise, waits until its message loop first waits for input (after an
+    // automatic login at start). An error text, or empty.
+    std::wstring Start(bool waitUntilIdle = true);
     bool Running() const;
     DWORD ProcessId() const { return pid_; }
     HANDLE Process() const { return process_; }
