@@ -15,7 +15,7 @@
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
 #include "ui/Clock.h"
-#include "ui/Error.h"
+#include "core/Error.h"
 #include "ui/MessageBox.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/CommaText.h"
+#include "core/CommaText.h"
 #include "app/resource.h"
 #include "app/uFrmPripojeni.h"
 #include "host/ComUtil.h"
@@ -10,7 +10,7 @@
 #include "receivables/uFrmSeznamPohledavek.h"
 #include "ui/Application.h"
 #include "ui/DateTimeText.h"
-#include "ui/Error.h"
+#include "core/Error.h"
 #include "ui/IniFile.h"
 #include "ui/MessageBox.h"
 #include "ui/StdControls.h"
@@ -567,7 +567,8 @@ void TfrmPriklad::dxbbPelmoraClick() {
     std::unique_ptr<TabSheet> sheet = PG_FormTop.NewSheet(L"Pelmora - seznam pohledavek");
     // The frame loads its data while it is constructed; if that fails, the sheet goes unattached
     // and no tab is shown.
-    auto frame = std::make_unique<TFrmSeznamPohledavek>(*this, *sheet);
+    TFrameContext context{session_, Settings(), [this](const std::wstring& line) { AddLogLine(line); }, *this};
+    auto frame = std::make_unique<TFrmSeznamPohledavek>(std::move(context), *sheet);
     frame->SetName(L"frmSeznamPohledavek");
     frame->SetAlign(Align::Client);
     frame->SetVisible(true);

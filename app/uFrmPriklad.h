@@ -19,7 +19,7 @@
 #include "ui/Icons.h"
 #include "ui/MenuBar.h"
 #include "ui/PageControl.h"
-#include "ui/SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "ui/StatusBar.h"
 
 class TfrmPripojeni;

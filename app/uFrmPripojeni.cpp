@@ -4,7 +4,7 @@
 #include "app/uFrmPriklad.h"
 #include "host/ComUtil.h"
 #include "ui/Application.h"
-#include "ui/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 using namespace pelmora::ui;
 

@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
-#include "receivables/ExportFormat.h"
-#include "report/ExportOverview.h"
-#include "report/PrintLayout.h"
+#include "core/ExportFormat.h"
+#include "core/ExportOverview.h"
+#include "core/PrintLayout.h"
 #include "tests/unit/Cp1250.h"
 
 using namespace pelmora;

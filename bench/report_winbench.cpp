@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "receivables/ReceivableRecords.h"
-#include "report/ExportOverview.h"
+#include "core/ReceivableRecords.h"
+#include "core/ExportOverview.h"
 #include "report/GridPrinter.h"
-#include "report/PrintLayout.h"
+#include "core/PrintLayout.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"

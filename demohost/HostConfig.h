@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora::demohost {
 

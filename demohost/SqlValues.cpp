@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora::demohost {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "host/ComUtil.h"
-#include "receivables/ExportFileName.h"
-#include "receivables/SentExports.h"
+#include "core/ExportFileName.h"
+#include "core/SentExports.h"
 #include "ui/Clock.h"
-#include "ui/Error.h"
+#include "core/Error.h"
 #include "ui/IniFile.h"
 
 namespace pelmora {

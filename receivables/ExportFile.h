@@ -6,7 +6,7 @@
 #include <vector>
 #include <string_view>
 
-#include "receivables/SentExports.h"
+#include "core/SentExports.h"
 
 namespace pelmora {
 

@@ -5,8 +5,8 @@
 #include <oaidl.h>
 #include <windows.h>
 
-#include "receivables/ReceivableRecords.h"
-#include "receivables/ReceivableStore.h"
+#include "core/ReceivableRecords.h"
+#include "core/ReceivableStore.h"
 
 namespace pelmora {
 

@@ -1,8 +1,8 @@
-#include "receivables/UserLocale.h"
+#include "core/UserLocale.h"
 
 #include <windows.h>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora {
 namespace {

@@ -3,18 +3,16 @@
 #include <algorithm>
 
 #include "PelmoraVersion.h"
-#include "app/uFrmPriklad.h"
 #include "host/ComUtil.h"
 #include "receivables/ExportFile.h"
-#include "receivables/ExportFileName.h"
-#include "receivables/ExportFormat.h"
+#include "core/ExportFileName.h"
+#include "core/ExportFormat.h"
 #include "receivables/ReceivablesLoad.h"
-#include "receivables/ReceivablesSql.h"
-#include "receivables/UserLocale.h"
-#include "receivables/uHlasky.h"
+#include "core/ReceivablesSql.h"
+#include "core/UserLocale.h"
+#include "core/uHlasky.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
-#include "ui/IniFile.h"
 #include "ui/MessageBox.h"
 
 using namespace pelmora::ui;
@@ -148,10 +146,10 @@ const std::vector<std::wstring>& TFrmSeznamPohledavek::InstructionLines() {
     return lines;
 }
 
-TFrmSeznamPohledavek::TFrmSeznamPohledavek(TfrmPriklad& owner, Window& parent) : mainWindow_(owner) {
+TFrmSeznamPohledavek::TFrmSeznamPohledavek(TFrameContext context, Window& parent) : context_(std::move(context)) {
     // 1. The frame and its components; 2. the event sink (sink_, a member, exists already).
     Create(parent, Align::Client);
-    SetOwner(&owner);
+    SetOwner(&context_.owner);
     BuildLayout();
     ApplyFonts();
     Realign();
@@ -260,7 +258,7 @@ void TFrmSeznamPohledavek::BuildLayout() {
 // Steps 3 to 12 of the loading, in their order. Any failure leaves here as an error: the
 // construction ends and the frame is destroyed.
 void TFrmSeznamPohledavek::LoadFromHost() {
-    IVeskSession* session = mainWindow_.Session().Get();
+    IVeskSession* session = context_.session.Get();
     if (!session)
         return;  // no connected session: an empty list, nothing reported
     WaitCursor wait;
@@ -355,8 +353,8 @@ void TFrmSeznamPohledavek::ShowBusinessMessageBox(LONG flags,
                                                   const std::wstring& text,
                                                   LONG* answer) {
     Application::BusyScope busy;
-    Application::ModalToAll modal(mainWindow_.Hwnd());
-    *answer = ShowMessageBox(mainWindow_.Hwnd(), text, caption, static_cast<UINT>(flags));
+    Application::ModalToAll modal(context_.owner.Hwnd());
+    *answer = ShowMessageBox(context_.owner.Hwnd(), text, caption, static_cast<UINT>(flags));
 }
 
 void TFrmSeznamPohledavek::LogBusinessMessage(LONG messageType,
@@ -367,7 +365,8 @@ void TFrmSeznamPohledavek::LogBusinessMessage(LONG messageType,
                                               const std::wstring& businessObjectName) {
     if (auto line =
             pelmora::BusinessMessageLine(messageType, subjectKind, text, propertyName, tableName, businessObjectName))
-        mainWindow_.AddLogLine(*line);
+        if (context_.log)
+            context_.log(*line);
 }
 
 void TFrmSeznamPohledavek::cxbtnExportovatClick() {
@@ -376,8 +375,8 @@ void TFrmSeznamPohledavek::cxbtnExportovatClick() {
 }
 
 std::wstring TFrmSeznamPohledavek::NextExportFileName() {
-    IniFile settings(SettingsPath());
-    return pelmora::ProgramDirectory() + L"\\" + pelmora::NextExportFileName(settings, pelmora::TodayExportKey());
+    return pelmora::ProgramDirectory() + L"\\" +
+           pelmora::NextExportFileName(context_.settings, pelmora::TodayExportKey());
 }
 
 // The counter is stored first, so a failed export still uses up its number. Every record is

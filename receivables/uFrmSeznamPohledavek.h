@@ -6,23 +6,35 @@
 #include <windows.h>
 #include <wrl/client.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/SettingsStore.h"
 #include "host/ComUtil.h"
 #include "host/VeskManager_TLB.h"
 #include "host/uBusinessWrapper.h"
-#include "receivables/ReceivableRecords.h"
-#include "receivables/ReceivableStore.h"
-#include "receivables/SelectionSummary.h"
-#include "receivables/SentExports.h"
+#include "core/ReceivableRecords.h"
+#include "core/ReceivableStore.h"
+#include "core/SelectionSummary.h"
+#include "core/SentExports.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/StdControls.h"
 
-class TfrmPriklad;
+// What the frame needs of the window that holds it, given when the frame is made.
+struct TFrameContext {
+    // The host session that the list is loaded through; none gives an empty list.
+    Microsoft::WRL::ComPtr<IVeskSession> session;
+    // The program's settings: the day's export counter.
+    pelmora::SettingsStore& settings;
+    // A line for the program's event log.
+    std::function<void(const std::wstring&)> log;
+    // Owns the frame as a component and the host's question boxes.
+    pelmora::ui::Window& owner;
+};
 
 // A panel whose children stand where the design puts them (left, top, width, height in 96-dpi
 // units), placed again when the panel's size or DPI changes.
@@ -44,12 +56,10 @@ public:
     static constexpr COLORREF kDarkIndigo = RGB(51, 48, 119);
     static constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-    // Built on parent (the tool page's sheet), owned by the main window; loads the list from the
-    // host. An error in loading ends the construction (the frame is then destroyed).
-    TFrmSeznamPohledavek(TfrmPriklad& owner, pelmora::ui::Window& parent);
+    // Built on parent (the tool page's sheet), owned by the context's owner; loads the list from
+    // the host. An error in loading ends the construction (the frame is then destroyed).
+    TFrmSeznamPohledavek(TFrameContext context, pelmora::ui::Window& parent);
     ~TFrmSeznamPohledavek() override;
-
-    TfrmPriklad& MainWindow() const { return mainWindow_; }
 
     // "Exportovat": the export file, then the export overview.
     void cxbtnExportovatClick();
@@ -148,7 +158,7 @@ private:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
     std::wstring ExecuteSql(const wchar_t* statement, pelmora::Variant& rows, LONG& count);
 
-    TfrmPriklad& mainWindow_;
+    TFrameContext context_;
     pelmora::ReceivableStore records_;
     RecordsSource source_{records_, *this};
     pelmora::TClient client_;

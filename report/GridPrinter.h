@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "report/PrintLayout.h"
-#include "report/StringGridContent.h"
-#include "ui/Error.h"
+#include "core/PrintLayout.h"
+#include "core/StringGridContent.h"
+#include "core/Error.h"
 
 namespace pelmora {
 

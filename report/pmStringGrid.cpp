@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "report/ExportOverview.h"
+#include "core/ExportOverview.h"
 #include "ui/Application.h"
 
 using namespace pelmora;

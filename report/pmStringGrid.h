@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "receivables/LocaleText.h"
-#include "receivables/ReceivableRecords.h"
+#include "core/LocaleText.h"
+#include "core/ReceivableRecords.h"
 #include "report/GridPrinter.h"
-#include "report/PrintLayout.h"
-#include "report/StringGridContent.h"
+#include "core/PrintLayout.h"
+#include "core/StringGridContent.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
 #include "ui/StatusBar.h"

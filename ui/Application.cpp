@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 #include "ui/Form.h"
 #include "ui/MessageBox.h"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora::ui {
 

@@ -10,7 +10,7 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora::ui {
 

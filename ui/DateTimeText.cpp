@@ -1,7 +1,7 @@
 #include "ui/DateTimeText.h"
 
 #include "ui/Clock.h"
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora::ui {
 

@@ -1,6 +1,6 @@
 #include "ui/Font.h"
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora::ui {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora::ui {
 

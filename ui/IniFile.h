@@ -3,7 +3,7 @@
 // the file at once; the file is ANSI text in the machine's code page.
 #include <string>
 
-#include "ui/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 namespace pelmora::ui {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "report/ExportOverview.h"
+#include "core/ExportOverview.h"
 
 namespace pelmora::ui {
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "report/StringGridContent.h"
+#include "core/StringGridContent.h"
 #include "ui/Window.h"
 
 namespace pelmora::ui {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "ui/Application.h"
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora::ui {
 

@@ -1,6 +1,6 @@
 // Any text the host sends as a company list must split without a crash, and every quoted
 // item written back the way the host quotes it must come out whole.
-#include "app/CommaText.h"
+#include "core/CommaText.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Any configuration file must either parse or be refused with a ConfigError, and every company
 // that it lists must come through the host's company list and the program's splitting whole.
-#include "app/CommaText.h"
+#include "core/CommaText.h"
 #include "demohost/HostConfig.h"
 
 #include <cstdint>

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "receivables/ExportFormat.h"
+#include "core/ExportFormat.h"
 #include "tests/unit/Cp1250.h"
-#include "ui/Error.h"
+#include "core/Error.h"
 
 using namespace pelmora;
 

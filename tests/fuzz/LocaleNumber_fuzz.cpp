@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "receivables/LocaleText.h"
+#include "core/LocaleText.h"
 
 using namespace pelmora;
 

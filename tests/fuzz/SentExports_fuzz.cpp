@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "receivables/SentExports.h"
+#include "core/SentExports.h"
 
 using namespace pelmora;
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "receivables/LocaleText.h"
+#include "core/LocaleText.h"
 
 using namespace pelmora;
 

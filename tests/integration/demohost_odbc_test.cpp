@@ -12,7 +12,7 @@
 #include "demohost/Odbc.h"
 #include "demohost/SqlRewrite.h"
 #include "host/ComUtil.h"
-#include "receivables/ReceivablesSql.h"
+#include "core/ReceivablesSql.h"
 
 using namespace pelmora::demohost;
 using pelmora::HostError;

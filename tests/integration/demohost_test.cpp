@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app/CommaText.h"
+#include "core/CommaText.h"
 #include "host/ComUtil.h"
 #include "host/VeskManager_TLB.h"
 #include "host/VeskProfileInfo_TLB.h"
 #include "host/VeskProfile_TLB.h"
 #include "host/uBusinessWrapper.h"
 #include "host/uSessionWrapper.h"
-#include "receivables/ReceivablesSql.h"
+#include "core/ReceivablesSql.h"
 
 using Microsoft::WRL::ComPtr;
 using pelmora::Bstr;

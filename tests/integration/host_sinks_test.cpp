@@ -10,7 +10,7 @@
 #include "host/ComUtil.h"
 #include "host/uBusinessWrapper.h"
 #include "host/uSessionWrapper.h"
-#include "ui/Error.h"
+#include "core/Error.h"
 
 using Microsoft::WRL::ComPtr;
 

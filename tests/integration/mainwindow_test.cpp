@@ -16,7 +16,7 @@
 #include "ui/Application.h"
 #include "ui/Clock.h"
 #include "ui/DateTimeText.h"
-#include "ui/Error.h"
+#include "core/Error.h"
 #include "ui/MessageBox.h"
 
 using namespace pelmora::ui;

@@ -10,7 +10,7 @@
 
 #include "receivables/ExportFile.h"
 #include "ui/Clock.h"
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace {
 

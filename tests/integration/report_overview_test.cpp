@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "receivables/ReceivableRecords.h"
-#include "report/ExportOverview.h"
+#include "core/ReceivableRecords.h"
+#include "core/ExportOverview.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
-#include "ui/Error.h"
+#include "core/Error.h"
 #include "ui/Form.h"
 #include "ui/MessageBox.h"
 #include "ui/StringGrid.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "receivables/ReceivableRecords.h"
+#include "core/ReceivableRecords.h"
 #include "report/GridPrinter.h"
-#include "report/PrintLayout.h"
+#include "core/PrintLayout.h"
 #include "report/pmStringGrid.h"
 #include "tests/integration/support/PdfChecks.h"
 #include "tests/integration/support/PdfReport.h"

@@ -12,7 +12,7 @@
 
 #include "ui/Application.h"
 #include "ui/Controls.h"
-#include "ui/Error.h"
+#include "core/Error.h"
 #include "ui/Form.h"
 #include "ui/Icons.h"
 #include "ui/MenuBar.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 #include "ui/IniFile.h"
 
 using pelmora::ui::ChangeExtension;

@@ -1,4 +1,4 @@
-#include "app/CommaText.h"
+#include "core/CommaText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "receivables/ExportFileName.h"
+#include "core/ExportFileName.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 using namespace pelmora;
 

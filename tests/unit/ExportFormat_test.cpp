@@ -1,11 +1,11 @@
-#include "receivables/ExportFormat.h"
+#include "core/ExportFormat.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "tests/unit/Cp1250.h"
-#include "ui/Error.h"
+#include "core/Error.h"
 
 using namespace pelmora;
 

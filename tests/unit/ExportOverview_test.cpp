@@ -1,8 +1,8 @@
-#include "report/ExportOverview.h"
+#include "core/ExportOverview.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 using namespace pelmora;
 

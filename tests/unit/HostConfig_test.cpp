@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CommaText.h"
+#include "core/CommaText.h"
 
 using namespace pelmora::demohost;
 

@@ -1,11 +1,11 @@
-#include "receivables/LocaleText.h"
+#include "core/LocaleText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 using pelmora::CalendarDate;
 using pelmora::ConversionError;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "receivables/ReceivableStore.h"
+#include "core/ReceivableStore.h"
 
 using pelmora::ReceivableStore;
 

@@ -1,4 +1,4 @@
-#include "receivables/SelectionSummary.h"
+#include "core/SelectionSummary.h"
 
 #include <gtest/gtest.h>
 

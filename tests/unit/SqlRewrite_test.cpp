@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "receivables/ReceivablesSql.h"
+#include "core/ReceivablesSql.h"
 
 using pelmora::demohost::RewriteForSqlite;
 using pelmora::demohost::SplitSqlScript;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 using namespace pelmora::demohost;
 

@@ -1,4 +1,4 @@
-#include "receivables/uHlasky.h"
+#include "core/uHlasky.h"
 
 #include <gtest/gtest.h>
 

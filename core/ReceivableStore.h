@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "receivables/ReceivableRecords.h"
+#include "core/ReceivableRecords.h"
 
 namespace pelmora {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/SettingsStore.h"
+#include "core/SettingsStore.h"
 
 namespace pelmora {
 

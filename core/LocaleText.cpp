@@ -1,10 +1,10 @@
-#include "receivables/LocaleText.h"
+#include "core/LocaleText.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora {
 namespace {

@@ -1,8 +1,8 @@
-#include "receivables/ReceivableStore.h"
+#include "core/ReceivableStore.h"
 
 #include <limits>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora {
 

@@ -1,10 +1,10 @@
-#include "report/ExportOverview.h"
+#include "core/ExportOverview.h"
 
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "report/PrintLayout.h"
+#include "core/PrintLayout.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "receivables/ExportFormat.h"
-#include "receivables/LocaleText.h"
-#include "receivables/ReceivableRecords.h"
+#include "core/ExportFormat.h"
+#include "core/LocaleText.h"
+#include "core/ReceivableRecords.h"
 
 namespace pelmora {
 

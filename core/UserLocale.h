@@ -1,8 +1,8 @@
 #pragma once
 // The user's locale values that the receivables list's texts are written in, so that the export
 // and the overview read amounts and dates back exactly as the platform wrote them.
-#include "receivables/LocaleText.h"
-#include "receivables/SelectionSummary.h"
+#include "core/LocaleText.h"
+#include "core/SelectionSummary.h"
 
 namespace pelmora {
 

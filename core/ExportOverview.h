@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "receivables/LocaleText.h"
-#include "receivables/ReceivableRecords.h"
-#include "report/StringGridContent.h"
+#include "core/LocaleText.h"
+#include "core/ReceivableRecords.h"
+#include "core/StringGridContent.h"
 
 namespace pelmora {
 

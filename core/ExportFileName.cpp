@@ -1,4 +1,4 @@
-#include "receivables/ExportFileName.h"
+#include "core/ExportFileName.h"
 
 namespace pelmora {
 namespace {

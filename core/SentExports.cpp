@@ -1,4 +1,4 @@
-#include "receivables/SentExports.h"
+#include "core/SentExports.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "receivables/ReceivableRecords.h"
+#include "core/ReceivableRecords.h"
 
 namespace pelmora {
 

@@ -1,11 +1,11 @@
-#include "receivables/ExportFormat.h"
+#include "core/ExportFormat.h"
 
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
-#include "ui/Error.h"
+#include "core/Error.h"
 
 namespace pelmora {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "receivables/LocaleText.h"
-#include "receivables/ReceivableRecords.h"
+#include "core/LocaleText.h"
+#include "core/ReceivableRecords.h"
 
 namespace pelmora {
 

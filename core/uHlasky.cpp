@@ -1,4 +1,4 @@
-#include "receivables/uHlasky.h"
+#include "core/uHlasky.h"
 
 namespace pelmora {
 

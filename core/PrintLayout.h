@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "report/StringGridContent.h"
-#include "ui/Error.h"
+#include "core/StringGridContent.h"
+#include "core/Error.h"
 
 namespace pelmora {
 

@@ -1,11 +1,11 @@
-#include "receivables/SelectionSummary.h"
+#include "core/SelectionSummary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
 
-#include "receivables/LocaleText.h"
+#include "core/LocaleText.h"
 
 namespace pelmora {
 namespace {
