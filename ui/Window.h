@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "ui/Font.h"
-#include "ui/Layout.h"
+#include "core/Layout.h"
 
 namespace pelmora::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/Layout.h"
+#include "core/Layout.h"
 
 #include <gtest/gtest.h>
 
