@@ -17,22 +17,13 @@
 #include "app/resource.h"
 #include "tests/e2e/support/Driver.h"
 
+#include "tests/integration/support/FileBytes.h"
+
 namespace {
 
-using Lines = std::vector<std::wstring>;
+using testfiles::ReadBytes;
 
-std::string ReadBytes(const std::wstring& path) {
-    std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n)
-        bytes.append(buffer, n);
-    CloseHandle(file);
-    return bytes;
-}
+using Lines = std::vector<std::wstring>;
 
 std::wstring TodaysKey() {
     return e2e::kClockDayKey;

@@ -12,7 +12,12 @@
 #include "ui/Clock.h"
 #include "core/Error.h"
 
+#include "tests/integration/support/FileBytes.h"
+
 namespace {
+
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
 class ScratchFolder {
 public:
@@ -52,41 +57,20 @@ private:
     std::wstring path_;
 };
 
-std::string Read(const std::wstring& path) {
-    std::string bytes;
-    HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n)
-        bytes.append(buffer, n);
-    CloseHandle(file);
-    return bytes;
-}
-
-void Write(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD n = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-    CloseHandle(file);
-}
-
 TEST(ReplaceFileContents, WritesANewFileAndReplacesAnOldOne) {
     ScratchFolder folder;
     const std::wstring target = folder.File(L"0115DF.DAT");
     const std::string first = "000 11223344 first\r\n";
     pelmora::ReplaceFileContents(target, first);
-    EXPECT_EQ(Read(target), first);
+    EXPECT_EQ(ReadBytes(target), first);
     EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"0115DF.DAT"});
 
     // Longer and then shorter contents: what is there afterwards is exactly the new bytes.
     const std::string big(3 * 1024 * 1024 + 7, 'x');
     pelmora::ReplaceFileContents(target, big);
-    EXPECT_EQ(Read(target), big);
+    EXPECT_EQ(ReadBytes(target), big);
     pelmora::ReplaceFileContents(target, "");
-    EXPECT_EQ(Read(target), "");
+    EXPECT_EQ(ReadBytes(target), "");
     EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"0115DF.DAT"});
 }
 
@@ -131,7 +115,7 @@ TEST(ReplaceFileContents, AFailureLeavesEverythingAsItWas) {
 TEST(ReplaceFileContents, ATargetHeldOpenStaysAsItWas) {
     ScratchFolder folder;
     const std::wstring target = folder.File(L"0115DF01.DAT");
-    Write(target, "old\r\n");
+    WriteBytes(target, "old\r\n");
     HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     std::wstring error;
@@ -142,7 +126,7 @@ TEST(ReplaceFileContents, ATargetHeldOpenStaysAsItWas) {
     }
     CloseHandle(held);
     EXPECT_NE(error.find(target), std::wstring::npos) << error;
-    EXPECT_EQ(Read(target), "old\r\n");
+    EXPECT_EQ(ReadBytes(target), "old\r\n");
     EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"0115DF01.DAT"});
 }
 

@@ -35,7 +35,12 @@ using Microsoft::WRL::ComPtr;
 using pelmora::ui::Application;
 using pelmora::ui::MessageBoxRecorder;
 
+#include "tests/integration/support/FileBytes.h"
+
 namespace {
+
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
 
 class Environment : public testing::Environment {
 public:
@@ -147,26 +152,6 @@ void RemoveExportFiles() {
         for (const std::wstring& name : FilesLike(pattern))
             DeleteFileW((ExeFolder() + L"\\" + name).c_str());
     DeleteFileW(SettingsFile().c_str());
-}
-
-std::string ReadBytes(const std::wstring& path) {
-    std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    char buffer[65536];
-    DWORD n = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n)
-        bytes.append(buffer, n);
-    CloseHandle(file);
-    return bytes;
-}
-
-void WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD n = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
-    CloseHandle(file);
 }
 
 // The day the tests' clock shows (a January day: its file name starts with a zero) and that

@@ -23,7 +23,11 @@
 #include "tests/e2e/support/Driver.h"
 #include "tests/integration/support/RemoveTree.h"
 
+#include "tests/integration/support/FileBytes.h"
+
 namespace {
+
+using testfiles::ReadBytes;
 
 using Lines = std::vector<std::wstring>;
 
@@ -61,19 +65,6 @@ std::wstring ShortcutPath() {
 
 bool Exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-std::string ReadBytes(const std::wstring& path) {
-    std::string bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return "<missing>";
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n)
-        bytes.append(buffer, n);
-    CloseHandle(file);
-    return bytes;
 }
 
 Lines FilesMatching(const std::wstring& folder, const std::wstring& pattern) {
