@@ -170,12 +170,6 @@ void TfrmPriklad::BuildLayout() {
     SetWindowLongPtrW(SB_OIA.Hwnd(), GWLP_ID, IDC_SB_OIA);
     SetWindowLongPtrW(PG_FormTop.TabHwnd(), GWLP_ID, IDC_PG_FORMTOP);
 
-    for (Window* c :
-         {static_cast<Window*>(&pnl1), static_cast<Window*>(&pnl3), static_cast<Window*>(&PG_FormTop),
-          static_cast<Window*>(&spl2), static_cast<Window*>(&PG_FormBottom), static_cast<Window*>(TS_VeskEvents),
-          static_cast<Window*>(&LB_Log), static_cast<Window*>(&SB_OIA)})
-        c->SetOwner(this);
-
     if (IconHandle icon = LoadAppIcon(GetSystemMetricsForDpi(SM_CXICON, Dpi()))) {
         appIcon_ = std::move(icon);
         SendMessageW(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon_.Get()));
@@ -558,9 +552,19 @@ void TfrmPriklad::SaveLastCompanyName(const std::wstring& companyId) {
         Settings().WriteString(kSection, kLastCompanyName, companyId);
 }
 
+TFrmSeznamPohledavek* TfrmPriklad::ListFrame() const {
+    for (int i = 0; i < PG_FormTop.PageCount(); ++i) {
+        for (Window* child : PG_FormTop.Page(i).Children()) {
+            if (auto* frame = dynamic_cast<TFrmSeznamPohledavek*>(child))
+                return frame;
+        }
+    }
+    return nullptr;
+}
+
 void TfrmPriklad::dxbbPelmoraClick() {
     Application::BusyScope busy;
-    if (Window* old = FindComponent(L"frmSeznamPohledavek"))
+    if (TFrmSeznamPohledavek* old = ListFrame())
         old->Free();
     PG_FormTop.DestroyAllPages();
 

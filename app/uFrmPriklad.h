@@ -23,6 +23,7 @@
 #include "ui/StatusBar.h"
 
 class TfrmPripojeni;
+class TFrmSeznamPohledavek;
 
 class TfrmPriklad : public pelmora::ui::Form {
 public:
@@ -97,6 +98,8 @@ public:
 
     // Destroys every page of PG_FormTop, the last first.
     void DestroyToolPages() { PG_FormTop.DestroyAllPages(); }
+    // The receivables list on its page of PG_FormTop; nullptr while there is none.
+    TFrmSeznamPohledavek* ListFrame() const;
 
     // Components, named as the program names them.
     pelmora::ui::MenuBar dxBM;

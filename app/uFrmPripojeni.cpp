@@ -78,9 +78,6 @@ void TfrmPripojeni::BuildControls() {
     CB_RememberLastLogin.SetName(L"CB_RememberLastLogin");
     // Checked at design time; LoadLastLogin sets it from the settings file.
     CB_RememberLastLogin.SetChecked(true);
-    for (Window* c : std::initializer_list<Window*>{&cxLabel1, &ED_Server, &LB_Name, &ED_Login, &LB_Password,
-                                                    &ED_Password, &BT_Login, &BT_Logout, &CB_RememberLastLogin})
-        c->SetOwner(this);
 }
 
 void TfrmPripojeni::OnSize() {

@@ -192,7 +192,7 @@ int Run(long receivables, int repeats) {
         // The frame's own columns, taken from a frame without a session (it loads nothing).
         TfrmPriklad probe;
         probe.dxbbPelmoraClick();
-        auto* frame = dynamic_cast<TFrmSeznamPohledavek*>(probe.FindComponent(L"frmSeznamPohledavek"));
+        auto* frame = probe.ListFrame();
         columns = frame->cxgrdSeznamPohledavek.Columns();
     }
     GridWindow window(columns);
@@ -223,7 +223,7 @@ int Run(long receivables, int repeats) {
     const double frameStart = Now();
     main.dxbbPelmoraClick();
     const double frameTime = Now() - frameStart;
-    auto* frame = dynamic_cast<TFrmSeznamPohledavek*>(main.FindComponent(L"frmSeznamPohledavek"));
+    auto* frame = main.ListFrame();
     std::printf("  the list command (both statements, frame)  %8.1f ms\n", frameTime * 1e3);
     main.ShowMaximized();
     Pump();
@@ -407,7 +407,7 @@ int Run(long receivables, int repeats) {
         const double withFilesStart = Now();
         main.dxbbPelmoraClick();
         const double withFiles = Now() - withFilesStart;
-        frame = dynamic_cast<TFrmSeznamPohledavek*>(main.FindComponent(L"frmSeznamPohledavek"));
+        frame = main.ListFrame();
         const double waitStart = Now();
         frame->WaitForSentMarks();
         std::printf("  the list command with the files            %8.1f ms (without, earlier: %.1f ms); marks %.1f ms later, %zu rows\n",

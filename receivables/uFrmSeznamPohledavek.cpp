@@ -149,7 +149,6 @@ const std::vector<std::wstring>& TFrmSeznamPohledavek::InstructionLines() {
 TFrmSeznamPohledavek::TFrmSeznamPohledavek(TFrameContext context, Window& parent) : context_(std::move(context)) {
     // 1. The frame and its components; 2. the event sink (sink_, a member, exists already).
     Create(parent, Align::Client);
-    SetOwner(&context_.owner);
     BuildLayout();
     ApplyFonts();
     Realign();
@@ -247,12 +246,6 @@ void TFrmSeznamPohledavek::BuildLayout() {
     cxgrdSeznamPohledavek.Create(pnlQuantumGrid, ReceivableColumns(), Align::Client);
     cxgrdSeznamPohledavek.SetName(L"cxgrdSeznamPohledavek");
     cxgrdSeznamPohledavek.onTicksChanged = [this] { UpdateSelectionSummary(); };
-
-    for (Window* c : std::initializer_list<Window*>{&Panel1, &Panel7, &Label5, &cxedtNazev, &Label6, &cxedtIC, &Label7,
-                                                    &cxedtBankovniUcet, &Label8, &cxedtBankovniKod, &Panel3,
-                                                    &redtPokyny, &Panel8, &Image2, &redtAdresa, &pnlQuantumGrid,
-                                                    &pnlTlacitkoExport, &cxbtnExportovat, &LB_Vyber, &cxgrdSeznamPohledavek})
-        c->SetOwner(this);
 }
 
 // Steps 3 to 12 of the loading, in their order. Any failure leaves here as an error: the

@@ -54,38 +54,31 @@ TfrmStringGrid::TfrmStringGrid(HWND owner) {
     imageList = CreateOverviewImages(Px(40));
 
     Panel1.SetName(L"Panel1");
-    Panel1.SetOwner(this);
     Panel1.Create(*this, Align::Client);
     Panel1.SetColor(RGB(255, 255, 255));
 
     toolBar.SetName(L"toolBar");
-    toolBar.SetOwner(this);
     toolBar.Create(Panel1, 54);
     toolBar.SetColor(kBarColor);
     toolBar.SetImages(imageList);
     toolBar.SetButtonSize(91, 46);
     toolBar.AddSeparator(8);
     tbtnPrint = &toolBar.AddButton(L"tbtnPrint", L"Tisk", 0, [this] { tbtnPrintClick(); });
-    tbtnPrint->SetOwner(this);
     toolBar.AddSeparator(8);
     tbtnClose = &toolBar.AddButton(L"tbtnClose", L"Zavřít", 1, [this] { tbtnCloseClick(); });
-    tbtnClose->SetOwner(this);
     toolBar.AddSeparator(8);
 
     pnlInfo2.SetName(L"pnlInfo2");
-    pnlInfo2.SetOwner(this);
     pnlInfo2.Create(Panel1, Align::Top, 22);
     pnlInfo2.SetColor(kBarColor);
     pnlInfo2.SetFont({L"MS Sans Serif", 8, true});
     pnlInfo2.SetCaption(L"", kInfoTextColor);
 
     StatusBar1.SetName(L"StatusBar1");
-    StatusBar1.SetOwner(this);
     StatusBar1.Create(Panel1, 19);
     StatusBar1.SetColors(kBarColor, GetSysColor(COLOR_BTNTEXT));
 
     StringGrid.SetName(L"StringGrid");
-    StringGrid.SetOwner(this);
     StringGrid.Create(Panel1, Align::Client);
     StringGrid.onDrawCell = [this](HDC dc, int col, int row, const RECT& rect, GridDrawState state) {
         StringGridDrawCell(dc, col, row, rect, state);
@@ -274,7 +267,6 @@ std::unique_ptr<TfrmStringGrid> CreateExportOverview(Window& ownerFrame,
     auto content = std::make_unique<ExportOverview>(BuildExportOverview(records, locale));
     HWND ownerTop = ownerFrame.Hwnd() ? GetAncestor(ownerFrame.Hwnd(), GA_ROOT) : nullptr;
     auto form = std::make_unique<TfrmStringGrid>(ownerTop);
-    form->SetOwner(&ownerFrame);
     form->SetOuterWidth(kOverviewWidth96);
     form->SetContent(std::move(content));
     return form;

@@ -80,8 +80,8 @@ private:
     bool closeRequested_ = false;
 };
 
-// The overview of the ticked records, filled and ready to show, owned by ownerFrame (a component
-// of it, above its top-level window), 1076 px wide. Throws ConversionError for a date or amount
+// The overview of the ticked records, filled and ready to show above ownerFrame's top-level
+// window, 1076 px wide. Throws ConversionError for a date or amount
 // that can't be read; then no window is made.
 std::unique_ptr<TfrmStringGrid> CreateExportOverview(pelmora::ui::Window& ownerFrame,
                                                      const pelmora::ReceivableRecords& records,

@@ -12,11 +12,6 @@ namespace pelmora::ui {
 namespace {
 constexpr wchar_t kWindowProp[] = L"Pelmora.Window";
 
-bool SameName(std::wstring_view a, std::wstring_view b) {
-    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-}
-
 std::wstring LastErrorText(const std::wstring& what) {
     return what + L" (" + std::to_wstring(GetLastError()) + L")";
 }
@@ -24,11 +19,10 @@ std::wstring LastErrorText(const std::wstring& what) {
 
 Window::~Window() {
     Detach();
-    // Run-time children first, the last first; their HWNDs are children of ours.
-    while (!adopted_.empty()) {
-        std::unique_ptr<Window> child = std::move(adopted_.back());
-        adopted_.pop_back();
-        child->holder_ = nullptr;
+    // Held children first, the last first, while our HWND is still there.
+    while (!held_.empty()) {
+        std::unique_ptr<Window> child = std::move(held_.back());
+        held_.pop_back();
     }
     for (auto& [id, timer] : timers_)
         timer->WindowGone();
@@ -44,12 +38,8 @@ Window::~Window() {
     }
     for (Window* child : children_)
         child->parent_ = nullptr;
-    for (Window* component : components_)
-        component->owner_ = nullptr;
     if (parent_)
         std::erase(parent_->children_, this);
-    if (owner_)
-        std::erase(owner_->components_, this);
 }
 
 Window* Window::FromHwnd(HWND hwnd) {
@@ -61,36 +51,29 @@ void Window::Destroy() {
         DestroyWindow(hwnd_);
 }
 
-void Window::SetOwner(Window* owner) {
-    if (owner_)
-        std::erase(owner_->components_, this);
-    owner_ = owner;
-    if (owner_)
-        owner_->components_.push_back(this);
+void Window::Hold(std::unique_ptr<Window> child) {
+    if (!child || child->parent_ != this)
+        throw pelmora::Error(L"Only a child window can be held by its parent");
+    held_.push_back(std::move(child));
 }
 
-Window* Window::FindComponent(std::wstring_view name) const {
-    for (Window* c : components_) {
-        if (SameName(c->name_, name))
-            return c;
-    }
-    return nullptr;
+bool Window::Holds(const Window* child) const {
+    return std::any_of(held_.begin(), held_.end(), [child](const auto& p) { return p.get() == child; });
 }
 
 void Window::DestroyAdopted(Window* child) {
-    auto it = std::find_if(adopted_.begin(), adopted_.end(), [child](const auto& p) { return p.get() == child; });
-    if (it == adopted_.end())
+    auto it = std::find_if(held_.begin(), held_.end(), [child](const auto& p) { return p.get() == child; });
+    if (it == held_.end())
         return;
     std::unique_ptr<Window> doomed = std::move(*it);
-    adopted_.erase(it);
-    doomed->holder_ = nullptr;
+    held_.erase(it);
     // The object whole while its HWND goes, so that it hears WM_DESTROY as itself.
     doomed->Destroy();
 }
 
 void Window::Free() {
-    if (holder_)
-        holder_->DestroyAdopted(this);  // deletes this
+    if (parent_ && parent_->Holds(this))
+        parent_->DestroyAdopted(this);  // deletes this
     else
         Destroy();
 }

@@ -5,9 +5,10 @@
 // hear their notifications through their parent (OnCommand, OnNotify, OnDrawItem), or are
 // subclassed (HandleSubclassed).
 //
-// Besides its HWND a window has what the program's components have: a name and an owner (for
-// FindComponent), a parent in our layer (for alignment, fonts and DPI), alignment to an edge of the
-// parent, a hint, and the run-time windows it holds (Adopt), which go when it goes.
+// Windows form one tree: every window knows its parent in our layer and its children (for
+// alignment, fonts and DPI). Most windows are members of their form and live as long as it does;
+// a window made at run time is held by its parent (Adopt) and goes when the parent goes or when it
+// is freed. Besides that a window has a name, alignment to an edge of the parent and a hint.
 #include <windows.h>
 
 #include <functional>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "ui/Font.h"
@@ -39,31 +39,26 @@ public:
     // window hears its last messages. Owners call it before the object dies.
     void Destroy();
 
-    // Component name and owner.
+    // The design-time name (for the log and for tests); nothing looks windows up by it.
     const std::wstring& Name() const { return name_; }
     void SetName(std::wstring name) { name_ = std::move(name); }
-    Window* Owner() const { return owner_; }
-    void SetOwner(Window* owner);
-    // The owned component with this name, compared without regard to case; nullptr if none.
-    Window* FindComponent(std::wstring_view name) const;
-    const std::vector<Window*>& Components() const { return components_; }
 
     // The parent in our layer.
     Window* ParentWindow() const { return parent_; }
     const std::vector<Window*>& Children() const { return children_; }
 
-    // Run-time windows whose objects this one holds; they are destroyed with it, the last first.
+    // Takes the object of a run-time child (made with this window as its parent); it is destroyed
+    // with this window, the last held first.
     template <class T>
     T& Adopt(std::unique_ptr<T> child) {
         T& ref = *child;
-        child->holder_ = this;
-        adopted_.push_back(std::move(child));
+        Hold(std::move(child));
         return ref;
     }
-    // Destroys a window held here (nothing if it is not held here).
+    // Destroys a child held here (nothing if it is not held here).
     void DestroyAdopted(Window* child);
-    Window* Holder() const { return holder_; }
-    // Destroys this window: through its holder when it has one, else only its HWND.
+    bool Holds(const Window* child) const;
+    // Destroys this window: its object too when its parent holds it, else only its HWND.
     void Free();
 
     // Alignment within the parent; sizes in pixels of the current DPI unless named *96.
@@ -153,6 +148,7 @@ private:
     void Detach();
     void HwndGone();
     void SetParentWindow(Window* parent);
+    void Hold(std::unique_ptr<Window> child);
     void ApplyFonts(std::vector<Font>& retired);
     void DpiChanged(UINT oldDpi, UINT newDpi);
 
@@ -162,12 +158,9 @@ private:
     UINT dpi_ = 0;  // top-level windows only; children take their top-level window's
     std::wstring name_;
     std::wstring hint_;
-    Window* owner_ = nullptr;
-    std::vector<Window*> components_;
     Window* parent_ = nullptr;
     std::vector<Window*> children_;
-    Window* holder_ = nullptr;
-    std::vector<std::unique_ptr<Window>> adopted_;
+    std::vector<std::unique_ptr<Window>> held_;  // children whose objects this window owns
     Align align_ = Align::None;
     int alignSize_ = 0;
     std::optional<FontSpec> fontSpec_;

@@ -54,7 +54,7 @@ protected:
         EXPECT_TRUE(w->dxbbPelmora->Enabled());
         ASSERT_EQ(w->PG_FormTop.PageCount(), 1);
         EXPECT_EQ(w->PG_FormTop.Page(0).Caption(), L"Pelmora - seznam pohledavek");
-        EXPECT_NE(w->FindComponent(L"frmSeznamPohledavek"), nullptr);
+        EXPECT_NE(w->ListFrame(), nullptr);
         EXPECT_TRUE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelCompany));
         EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelCompany), displayName);
     }

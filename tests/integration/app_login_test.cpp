@@ -77,7 +77,7 @@ TEST_F(LoginTest, Layout) {
         if (r.caption) {
             EXPECT_EQ(r.control->Text(), r.caption);
         }
-        EXPECT_EQ(dlg->FindComponent(r.name), r.control);
+        EXPECT_EQ(r.control->Name(), r.name);
         // Everything fits in the dialog.
         EXPECT_LE(b.right, dlg->ClientRect().right);
         EXPECT_LE(b.bottom, dlg->ClientRect().bottom);

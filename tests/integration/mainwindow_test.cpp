@@ -12,6 +12,7 @@
 
 #include "app/resource.h"
 #include "app/uFrmPriklad.h"
+#include "receivables/uFrmSeznamPohledavek.h"
 #include "app/uFrmPripojeni.h"
 #include "ui/Application.h"
 #include "ui/Clock.h"
@@ -258,7 +259,7 @@ TEST_F(MainWindowTest, ListCommandTwiceLeavesOnePage) {
     w->dxbbPelmora->SetEnabled(true);
     SendMessageW(w->Hwnd(), WM_COMMAND, w->dxbbPelmora->Id(), 0);
     ASSERT_EQ(w->PG_FormTop.PageCount(), 1);
-    Window* first = w->FindComponent(L"frmSeznamPohledavek");
+    Window* first = w->ListFrame();
     ASSERT_NE(first, nullptr);
     const HWND firstHwnd = first->Hwnd();
 
@@ -267,11 +268,12 @@ TEST_F(MainWindowTest, ListCommandTwiceLeavesOnePage) {
     EXPECT_EQ(w->PG_FormTop.Page(0).Caption(), L"Pelmora - seznam pohledavek");
     EXPECT_EQ(w->PG_FormTop.ActivePageIndex(), 0);
     EXPECT_FALSE(IsWindow(firstHwnd));
-    Window* frame = w->FindComponent(L"frmSeznamPohledavek");
+    Window* frame = w->ListFrame();
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->Owner(), w.get());
-    // The frame fills its sheet and is visible on the active page.
+    EXPECT_EQ(frame->Name(), L"frmSeznamPohledavek");
+    // The sheet holds the frame; the frame fills its sheet and is visible on the active page.
     TabSheet& sheet = w->PG_FormTop.Page(0);
+    EXPECT_TRUE(sheet.Holds(frame));
     EXPECT_EQ(GetParent(frame->Hwnd()), sheet.Hwnd());
     const RECT fr = frame->BoundsInParent(), sr = sheet.ClientRect();
     EXPECT_EQ(fr.right - fr.left, sr.right);

@@ -190,13 +190,13 @@ public:
     // The list command of the main window, as the menu and the company opening run it.
     TFrmSeznamPohledavek& Open() {
         main->dxbbPelmoraClick();
-        auto* frame = dynamic_cast<TFrmSeznamPohledavek*>(main->FindComponent(L"frmSeznamPohledavek"));
+        auto* frame = main->ListFrame();
         if (!frame)
             throw std::runtime_error("no frame");
         return *frame;
     }
     TFrmSeznamPohledavek* Frame() const {
-        return dynamic_cast<TFrmSeznamPohledavek*>(main->FindComponent(L"frmSeznamPohledavek"));
+        return main->ListFrame();
     }
 
     // A fresh fake business object behind the ProgID (the old registration goes first).

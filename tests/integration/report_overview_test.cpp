@@ -227,10 +227,8 @@ TEST_F(OverviewTest, FilledFromTheTickedRecordsInRecordOrder) {
     for (int c = 0; c < 13; ++c)
         EXPECT_EQ(grid.ColWidth(c), form->Px(widths[c])) << "column " << c;
 
-    // A component of the frame, above the frame's top-level window.
-    EXPECT_EQ(form->Owner(), &owner->frame);
-    ASSERT_EQ(owner->frame.Components().size(), 1u);
-    EXPECT_EQ(owner->frame.Components()[0], form.get());
+    // One overview, above the frame's top-level window.
+    EXPECT_EQ(OverviewWindowCount(), 1);
     EXPECT_EQ(GetWindow(form->Hwnd(), GW_OWNER), owner->Hwnd());
     EXPECT_FALSE(IsWindowVisible(form->Hwnd()));
 }
@@ -287,7 +285,7 @@ TEST_F(OverviewTest, WindowAsDesigned) {
                               {form->tbtnClose, L"tbtnClose", L"Zav\u0159\u00EDt", 1, 1 + 8 + 91 + 8}};
     for (const Button& b : buttons) {
         ASSERT_NE(b.button, nullptr) << b.name;
-        EXPECT_EQ(form->FindComponent(b.name), b.button);
+        EXPECT_EQ(b.button->Name(), b.name);
         EXPECT_EQ(b.button->Text(), b.caption);
         EXPECT_EQ(b.button->ImageIndex(), b.image);
         const RECT rc = RectIn(b.button->Hwnd(), form->toolBar.Hwnd());
@@ -549,7 +547,7 @@ TEST_F(OverviewTest, ModalUntilClosedThenFreed) {
             EXPECT_FALSE(IsWindowEnabled(owner->Hwnd())) << "the program waits for the overview";
             EXPECT_TRUE(IsWindowEnabled(form->Hwnd()));
             EXPECT_EQ(GetFocus(), form->StringGrid.Hwnd());
-            EXPECT_EQ(owner->frame.Components().size(), 1u);
+            EXPECT_EQ(OverviewWindowCount(), 1);
             EXPECT_EQ(form->StringGrid.RowCount(), 4);
             return way.close(*form);
         });
@@ -563,7 +561,7 @@ TEST_F(OverviewTest, ModalUntilClosedThenFreed) {
         EXPECT_FALSE(script.gaveUp) << "the overview did not close";
         EXPECT_TRUE(IsWindowEnabled(owner->Hwnd()));
         EXPECT_EQ(OverviewWindowCount(), 0) << "a closed overview is freed";
-        EXPECT_TRUE(owner->frame.Components().empty());
+        EXPECT_EQ(GetWindow(owner->Hwnd(), GW_ENABLEDPOPUP), nullptr) << "no window is left above the program";
     }
 }
 

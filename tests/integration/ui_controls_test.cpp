@@ -501,20 +501,31 @@ TEST_F(UiTest, SplitterResizesTheBottomArea) {
     EXPECT_EQ(bottom.AlignSize(), 30);
 }
 
-// Components are found by name without regard to case; a run-time window held by another goes
-// through its holder.
-TEST_F(UiTest, FindComponentAndFree) {
+// A run-time window is held by its parent: freeing it destroys its object and its HWND and takes
+// it out of its parent's children; only a child can be held.
+TEST_F(UiTest, HeldChildIsFreedThroughItsParent) {
     TabSheet& page = form->pages.AddPage(L"P");
     auto frame = std::make_unique<Frame>();
     frame->Create(page);
-    frame->SetName(L"frmSeznamPohledavek");
-    frame->SetOwner(form.get());
     Frame& ref = page.Adopt(std::move(frame));
     const HWND hwnd = ref.Hwnd();
-    ASSERT_EQ(form->FindComponent(L"FRMSEZNAMPOHLEDAVEK"), &ref);
-    form->FindComponent(L"frmSeznamPohledavek")->Free();
-    EXPECT_EQ(form->FindComponent(L"frmSeznamPohledavek"), nullptr);
+    ASSERT_TRUE(page.Holds(&ref));
+    ASSERT_EQ(page.Children().size(), 1u);
+    ref.Free();
     EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(page.Children().empty());
+    EXPECT_FALSE(page.Holds(&ref));
+
+    auto stranger = std::make_unique<Frame>();
+    stranger->Create(*form);
+    EXPECT_THROW(page.Adopt(std::move(stranger)), pelmora::Error);
+
+    // A held child goes with its parent.
+    auto second = std::make_unique<Frame>();
+    second->Create(page);
+    const HWND secondHwnd = page.Adopt(std::move(second)).Hwnd();
+    form->pages.DestroyAllPages();
+    EXPECT_FALSE(IsWindow(secondHwnd));
 }
 
 }  // namespace
