@@ -30,7 +30,7 @@ TfrmPripojeni::TfrmPripojeni(TfrmPriklad& mainWindow)
     args.dialogKeys = true;
     args.background = color_;
     Create(args);
-    brush_ = CreateSolidBrush(color_);
+    brush_ = SolidBrush(color_);
     BuildControls();
     SetDefaultButton(IDOK);
     // As a form's creation handler: its error is shown and the dialog exists all the same, so
@@ -40,8 +40,6 @@ TfrmPripojeni::TfrmPripojeni(TfrmPriklad& mainWindow)
 
 TfrmPripojeni::~TfrmPripojeni() {
     Destroy();
-    if (brush_)
-        DeleteObject(brush_);
 }
 
 // Created in tab order: the three fields, "&Ok", "&Storno", then the check box.
@@ -91,7 +89,7 @@ LRESULT TfrmPripojeni::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CTLCOLORSTATIC:
             // Labels and the check box on the dialog's own background.
             SetBkColor(reinterpret_cast<HDC>(wp), color_);
-            return reinterpret_cast<LRESULT>(brush_);
+            return reinterpret_cast<LRESULT>(brush_.Get());
         case WM_ACTIVATE:
             // The keyboard focus comes back to the field that had it, at first the server name.
             if (LOWORD(wp) == WA_INACTIVE) {

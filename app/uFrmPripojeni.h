@@ -51,6 +51,6 @@ private:
     TfrmPriklad& mainWindow_;
     pelmora::ui::DesignLayout layout_;
     COLORREF color_;
-    HBRUSH brush_ = nullptr;
+    pelmora::ui::BrushHandle brush_;
     HWND lastFocus_ = nullptr;
 };

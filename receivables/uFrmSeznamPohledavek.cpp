@@ -64,28 +64,24 @@ const std::vector<std::wstring>& ContactLines() {
 
 // The product's logo: a badge with the letter P and the product's name beside it.
 void PaintLogo(HDC dc, const RECT& client, const PaintBox& box) {
-    HBRUSH white = CreateSolidBrush(TFrmSeznamPohledavek::kWhite);
-    FillRect(dc, &client, white);
-    DeleteObject(white);
+    FillRect(dc, &client, SolidBrush(TFrmSeznamPohledavek::kWhite).Get());
 
     const int side = std::min<int>(client.bottom - client.top - box.Px(8), box.Px(42));
     const RECT badge{box.Px(6), (client.bottom - side) / 2, box.Px(6) + side, (client.bottom - side) / 2 + side};
-    HBRUSH indigo = CreateSolidBrush(TFrmSeznamPohledavek::kDarkIndigo);
-    HGDIOBJ oldBrush = SelectObject(dc, indigo);
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
-    RoundRect(dc, badge.left, badge.top, badge.right, badge.bottom, side / 3, side / 3);
-    // A sky-blue wave across the badge's foot, inside the badge.
-    HRGN clip = CreateRoundRectRgn(badge.left, badge.top, badge.right + 1, badge.bottom + 1, side / 3, side / 3);
-    SelectClipRgn(dc, clip);
-    HBRUSH sky = CreateSolidBrush(TFrmSeznamPohledavek::kSkyBlue);
-    SelectObject(dc, sky);
-    Ellipse(dc, badge.left - side / 2, badge.bottom - side / 4, badge.right + side / 4, badge.bottom + side / 2);
-    SelectClipRgn(dc, nullptr);
-    DeleteObject(clip);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(sky);
-    DeleteObject(indigo);
+    {
+        const BrushHandle indigo = SolidBrush(TFrmSeznamPohledavek::kDarkIndigo);
+        const BrushHandle sky = SolidBrush(TFrmSeznamPohledavek::kSkyBlue);
+        Selection brush(dc, indigo.Get());
+        Selection pen(dc, GetStockObject(NULL_PEN));
+        RoundRect(dc, badge.left, badge.top, badge.right, badge.bottom, side / 3, side / 3);
+        // A sky-blue wave across the badge's foot, inside the badge.
+        const RegionHandle clip(
+            CreateRoundRectRgn(badge.left, badge.top, badge.right + 1, badge.bottom + 1, side / 3, side / 3));
+        SelectClipRgn(dc, clip.Get());
+        brush.Select(sky.Get());
+        Ellipse(dc, badge.left - side / 2, badge.bottom - side / 4, badge.right + side / 4, badge.bottom + side / 2);
+        SelectClipRgn(dc, nullptr);
+    }
 
     SetBkMode(dc, TRANSPARENT);
     LOGFONTW lf{};
@@ -93,29 +89,26 @@ void PaintLogo(HDC dc, const RECT& client, const PaintBox& box) {
     lf.lfWeight = FW_BOLD;
     lf.lfQuality = CLEARTYPE_QUALITY;
     lstrcpynW(lf.lfFaceName, L"Tahoma", LF_FACESIZE);
-    HFONT letter = CreateFontIndirectW(&lf);
-    HGDIOBJ oldFont = SelectObject(dc, letter);
+    const FontHandle letter(CreateFontIndirectW(&lf));
+    lf.lfHeight = -box.Px(22);
+    const FontHandle name(CreateFontIndirectW(&lf));
+    lf.lfHeight = -box.Px(10);
+    lf.lfWeight = FW_NORMAL;
+    const FontHandle tagline(CreateFontIndirectW(&lf));
+
+    Selection font(dc, letter.Get());
     SetTextColor(dc, TFrmSeznamPohledavek::kWhite);
     RECT letterRect{badge.left, badge.top, badge.right, badge.bottom - side / 8};
     DrawTextW(dc, L"P", 1, &letterRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 
-    lf.lfHeight = -box.Px(22);
-    HFONT name = CreateFontIndirectW(&lf);
-    SelectObject(dc, name);
+    font.Select(name.Get());
     SetTextColor(dc, TFrmSeznamPohledavek::kDarkIndigo);
     RECT nameRect{badge.right + box.Px(8), client.top, client.right, client.top + (client.bottom - client.top) * 2 / 3};
     DrawTextW(dc, L"Pelmora", -1, &nameRect, DT_LEFT | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
 
-    lf.lfHeight = -box.Px(10);
-    lf.lfWeight = FW_NORMAL;
-    HFONT tagline = CreateFontIndirectW(&lf);
-    SelectObject(dc, tagline);
+    font.Select(tagline.Get());
     RECT taglineRect{nameRect.left + box.Px(1), nameRect.bottom, client.right, client.bottom};
     DrawTextW(dc, L"export pohled\u00E1vek", -1, &taglineRect, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
-    DeleteObject(tagline);
-    DeleteObject(name);
-    DeleteObject(letter);
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ std::wstring PrinterDialog::DeviceName() const {
     return device;
 }
 
-HDC PrinterDialog::CreatePrinterDc(PrintOrientation orientation) const {
+pelmora::ui::DcHandle PrinterDialog::CreatePrinterDc(PrintOrientation orientation) const {
     if (!devNames_)
         throw Error(L"Není zvolena tiskárna.");
     const auto* names = static_cast<const DEVNAMES*>(GlobalLock(devNames_));
@@ -274,49 +274,39 @@ HDC PrinterDialog::CreatePrinterDc(PrintOrientation orientation) const {
         GlobalUnlock(devMode_);
     if (!dc)
         throw Error(L"Tiskárnu \u201E" + device + L"\u201C nelze použít (chyba " + std::to_wstring(error) + L").");
-    return dc;
+    return pelmora::ui::DcHandle(dc);
 }
 
-PrinterCanvas::PrinterCanvas(HDC dc)
-    : dc_(dc), oldFont_(GetCurrentObject(dc, OBJ_FONT)), oldPen_(GetCurrentObject(dc, OBJ_PEN)) {}
+PrinterCanvas::PrinterCanvas(HDC dc) : dc_(dc) {}
 
-PrinterCanvas::~PrinterCanvas() {
-    SelectObject(dc_, oldFont_);
-    SelectObject(dc_, oldPen_);
-    for (auto& [height, font] : fonts_)
-        DeleteObject(font);
-    for (auto& [width, pen] : pens_)
-        DeleteObject(pen);
-}
+PrinterCanvas::~PrinterCanvas() = default;
 
 HFONT PrinterCanvas::FontFor(int height) {
     if (auto it = fonts_.find(height); it != fonts_.end())
-        return it->second;
+        return it->second.Get();
     LOGFONTW lf{};
     lf.lfHeight = height;  // positive: the character cell's height, in the DC's units (0.1 mm)
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfOutPrecision = OUT_TT_PRECIS;
     lstrcpynW(lf.lfFaceName, kFace, LF_FACESIZE);
-    HFONT font = CreateFontIndirectW(&lf);
+    pelmora::ui::FontHandle font(CreateFontIndirectW(&lf));
     if (!font)
         throw Error(L"Unable to create the printer font");
-    fonts_[height] = font;
-    return font;
+    return (fonts_[height] = std::move(font)).Get();
 }
 
 HPEN PrinterCanvas::PenFor(int width) {
     if (auto it = pens_.find(width); it != pens_.end())
-        return it->second;
-    HPEN pen = CreatePen(PS_SOLID, width, RGB(0, 0, 0));
+        return it->second.Get();
+    pelmora::ui::PenHandle pen = pelmora::ui::SolidPen(width, RGB(0, 0, 0));
     if (!pen)
         throw Error(L"Unable to create the printer pen");
-    pens_[width] = pen;
-    return pen;
+    return (pens_[width] = std::move(pen)).Get();
 }
 
 int PrinterCanvas::Measure(std::wstring_view text, int height) {
-    SelectObject(dc_, FontFor(height));
+    font_.Select(FontFor(height));
     SIZE size{};
     GetTextExtentPoint32W(dc_, text.data(), static_cast<int>(text.size()), &size);
     return size.cx;
@@ -331,7 +321,7 @@ void PrinterCanvas::Draw(const PrintedPage& page) {
     for (const PrintOp& op : page.Ops()) {
         if (op.kind == PrintOp::Kind::Line) {
             if (op.size != pen) {
-                SelectObject(dc_, PenFor(op.size));
+                pen_.Select(PenFor(op.size));
                 pen = op.size;
             }
             MoveToEx(dc_, op.x, -op.y, nullptr);
@@ -339,7 +329,7 @@ void PrinterCanvas::Draw(const PrintedPage& page) {
             continue;
         }
         if (op.size != font) {
-            SelectObject(dc_, FontFor(op.size));
+            font_.Select(FontFor(op.size));
             font = op.size;
         }
         const UINT a = (op.align == PrintOp::Align::Right ? TA_RIGHT : TA_LEFT) | TA_TOP;

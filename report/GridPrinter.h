@@ -16,6 +16,7 @@
 #include "core/PrintLayout.h"
 #include "core/StringGridContent.h"
 #include "core/Error.h"
+#include "ui/Gdi.h"
 
 namespace pelmora {
 
@@ -41,7 +42,7 @@ public:
     bool HasChoice() const { return devNames_ != nullptr; }
     std::wstring DeviceName() const;
     // A DC of the chosen printer with the orientation set; the caller deletes it. Throws Error.
-    HDC CreatePrinterDc(PrintOrientation orientation) const;
+    pelmora::ui::DcHandle CreatePrinterDc(PrintOrientation orientation) const;
 
 private:
     HGLOBAL devMode_ = nullptr;
@@ -79,10 +80,11 @@ private:
     HPEN PenFor(int width);
 
     HDC dc_;
-    HGDIOBJ oldFont_ = nullptr;
-    HGDIOBJ oldPen_ = nullptr;
-    std::map<int, HFONT> fonts_;
-    std::map<int, HPEN> pens_;
+    std::map<int, pelmora::ui::FontHandle> fonts_;
+    std::map<int, pelmora::ui::PenHandle> pens_;
+    // Declared after the objects: the DC's own font and pen are back before those are deleted.
+    pelmora::ui::Selection font_{dc_, nullptr};
+    pelmora::ui::Selection pen_{dc_, nullptr};
 };
 
 // Prints content on printerDc (fresh from CreatePrinterDc): lays it out on the DC's physical page

@@ -244,10 +244,7 @@ void TfrmStringGrid::PrintStringGrid(const ui::StringGrid& grid,
     holder->ownedPrintDialog_ = std::move(dialog);
     PrintDialog = holder->ownedPrintDialog_.get();
 
-    struct DcGuard {
-        HDC dc;
-        ~DcGuard() { DeleteDC(dc); }
-    } printer{PrintDialog->CreatePrinterDc(orientation)};
+    const DcHandle printer = PrintDialog->CreatePrinterDc(orientation);
 
     class NoRows final : public StringGridContent {
     public:
@@ -257,7 +254,7 @@ void TfrmStringGrid::PrintStringGrid(const ui::StringGrid& grid,
         std::wstring_view Cell(int, int) const override { return {}; }
     };
     static const NoRows kNoRows;
-    PrintGridContent(printer.dc, grid.Content() ? *grid.Content() : kNoRows, title, Hwnd());
+    PrintGridContent(printer.Get(), grid.Content() ? *grid.Content() : kNoRows, title, Hwnd());
 }
 
 std::unique_ptr<TfrmStringGrid> CreateExportOverview(Window& ownerFrame,
@@ -287,38 +284,29 @@ public:
     ImageCanvas(HDC dc, int size) : dc_(dc), size_(size) {}
     int S(int v) const { return MulDiv(v, size_, 40); }
     void Rect(int l, int t, int r, int b, COLORREF fill, COLORREF line, int radius = 0) {
-        HBRUSH brush = CreateSolidBrush(fill);
-        HPEN pen = CreatePen(PS_SOLID, std::max(1, S(1)), line);
-        HGDIOBJ oldBrush = SelectObject(dc_, brush);
-        HGDIOBJ oldPen = SelectObject(dc_, pen);
+        const BrushHandle brush = SolidBrush(fill);
+        const PenHandle pen = SolidPen(std::max(1, S(1)), line);
+        Selection brushSelection(dc_, brush.Get());
+        Selection penSelection(dc_, pen.Get());
         if (radius)
             RoundRect(dc_, S(l), S(t), S(r), S(b), S(radius), S(radius));
         else
             Rectangle(dc_, S(l), S(t), S(r), S(b));
-        SelectObject(dc_, oldBrush);
-        SelectObject(dc_, oldPen);
-        DeleteObject(brush);
-        DeleteObject(pen);
     }
     void Ellipse(int l, int t, int r, int b, COLORREF fill, COLORREF line) {
-        HBRUSH brush = CreateSolidBrush(fill);
-        HPEN pen = CreatePen(PS_SOLID, std::max(1, S(1)), line);
-        HGDIOBJ oldBrush = SelectObject(dc_, brush);
-        HGDIOBJ oldPen = SelectObject(dc_, pen);
+        const BrushHandle brush = SolidBrush(fill);
+        const PenHandle pen = SolidPen(std::max(1, S(1)), line);
+        Selection brushSelection(dc_, brush.Get());
+        Selection penSelection(dc_, pen.Get());
         ::Ellipse(dc_, S(l), S(t), S(r), S(b));
-        SelectObject(dc_, oldBrush);
-        SelectObject(dc_, oldPen);
-        DeleteObject(brush);
-        DeleteObject(pen);
     }
     void Line(int x1, int y1, int x2, int y2, COLORREF color, int width) {
         LOGBRUSH lb{BS_SOLID, color, 0};
-        HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND, std::max(1, S(width)), &lb, 0, nullptr);
-        HGDIOBJ oldPen = SelectObject(dc_, pen);
+        const PenHandle pen(
+            ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND, std::max(1, S(width)), &lb, 0, nullptr));
+        Selection penSelection(dc_, pen.Get());
         MoveToEx(dc_, S(x1), S(y1), nullptr);
         LineTo(dc_, S(x2), S(y2));
-        SelectObject(dc_, oldPen);
-        DeleteObject(pen);
     }
 
 private:
@@ -353,22 +341,16 @@ HIMAGELIST CreateOverviewImages(int size) {
     HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 2, 0);
     if (!list)
         throw Error(L"Unable to create the tool bar images");
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
+    const WindowDc screen(nullptr);
+    const BrushHandle key = SolidBrush(kTransparent);
     for (auto draw : {DrawPrinter, DrawClose}) {
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        RECT all{0, 0, size, size};
-        HBRUSH key = CreateSolidBrush(kTransparent);
-        FillRect(dc, &all, key);
-        DeleteObject(key);
-        ImageCanvas canvas(dc, size);
+        BackBuffer picture(screen.Get(), size, size);
+        const RECT all{0, 0, size, size};
+        FillRect(picture.Dc(), &all, key.Get());
+        ImageCanvas canvas(picture.Dc(), size);
         draw(canvas);
-        SelectObject(dc, old);
-        ImageList_AddMasked(list, bitmap, kTransparent);
-        DeleteObject(bitmap);
+        // The image list copies the bitmap; it must not be selected into a DC then.
+        ImageList_AddMasked(list, picture.TakeBitmap().Get(), kTransparent);
     }
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
     return list;
 }

@@ -15,14 +15,13 @@ constexpr wchar_t kSplitterClass[] = L"PelmoraSplitter";
 
 Panel::~Panel() {
     Destroy();
-    if (brush_)
-        DeleteObject(brush_);
 }
 
 void Panel::Create(Window& parent, Align align, int size96) {
     RegisterWindowClass(kPanelClass);
     CreateCustom(kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT,
                  RECT{}, &parent);
+    SetPaintMode(PaintMode::Direct);
     SetColor(color_);
     if (align != Align::None)
         SetAlign(align, size96);
@@ -30,11 +29,20 @@ void Panel::Create(Window& parent, Align align, int size96) {
 
 void Panel::SetColor(COLORREF color) {
     color_ = color;
-    if (brush_)
-        DeleteObject(brush_);
-    brush_ = CreateSolidBrush(color);
+    brush_ = SolidBrush(color);
     if (Hwnd())
         InvalidateRect(Hwnd(), nullptr, TRUE);
+}
+
+void Panel::OnPaint(HDC dc, const RECT& /*update*/) {
+    if (caption_.empty())
+        return;
+    RECT rc = ClientRect();
+    Selection font(dc, FontOrDefault(EffectiveFont()));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, textColor_);
+    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &rc,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void Panel::SetCaption(const std::wstring& caption, COLORREF textColor) {
@@ -48,29 +56,14 @@ LRESULT Panel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_ERASEBKGND: {
             RECT rc = ClientRect();
-            FillRect(reinterpret_cast<HDC>(wp), &rc, brush_);
+            FillRect(reinterpret_cast<HDC>(wp), &rc, brush_.Get());
             return 1;
-        }
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Hwnd(), &ps);
-            if (!caption_.empty()) {
-                RECT rc = ClientRect();
-                HGDIOBJ old = SelectObject(dc, EffectiveFont() ? EffectiveFont() : GetStockObject(DEFAULT_GUI_FONT));
-                SetBkMode(dc, TRANSPARENT);
-                SetTextColor(dc, textColor_);
-                DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &rc,
-                          DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-                SelectObject(dc, old);
-            }
-            EndPaint(Hwnd(), &ps);
-            return 0;
         }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
             // Labels and check boxes on the panel take its colour.
             SetBkColor(reinterpret_cast<HDC>(wp), color_);
-            return reinterpret_cast<LRESULT>(brush_);
+            return reinterpret_cast<LRESULT>(brush_.Get());
         default:
             return DefaultHandler(msg, wp, lp);
     }
@@ -187,12 +180,12 @@ std::vector<std::wstring> ListBox::Lines() const {
 
 // The horizontal scroll range follows the longest line, so that long log lines can be read.
 void ListBox::Widen(const std::wstring& text) {
-    HDC dc = GetDC(Hwnd());
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Hwnd(), WM_GETFONT, 0, 0)));
     SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(Hwnd(), dc);
+    {
+        WindowDc dc(Hwnd());
+        Selection font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(Hwnd(), WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
+    }
     const int width = size.cx + Px(8);
     if (width > extent_) {
         extent_ = width;

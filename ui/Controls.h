@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/Gdi.h"
 #include "ui/Window.h"
 
 namespace pelmora::ui {
@@ -22,11 +23,12 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    void OnPaint(HDC dc, const RECT& update) override;
 
 private:
     COLORREF color_ = GetSysColor(COLOR_BTNFACE);
     COLORREF textColor_ = GetSysColor(COLOR_BTNTEXT);
-    HBRUSH brush_ = nullptr;
+    BrushHandle brush_;
     std::wstring caption_;
 };
 

@@ -570,25 +570,21 @@ void DataGrid::BuildStateImages() {
     HIMAGELIST images = ImageList_Create(side, side, ILC_COLOR32 | ILC_MASK, 2, 0);
     if (!images)
         throw pelmora::Error(L"Unable to create the grid's tick images");
-    HDC screen = GetDC(list_.Hwnd());
-    HDC dc = CreateCompatibleDC(screen);
-    HTHEME theme = OpenThemeData(list_.Hwnd(), L"BUTTON");
-    for (bool checked : {false, true}) {
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, side, side);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        RECT rc{0, 0, side, side};
-        HBRUSH mask = CreateSolidBrush(kMaskColor);
-        FillRect(dc, &rc, mask);
-        DeleteObject(mask);
-        DrawCheckBox(dc, rc, checked, theme);
-        SelectObject(dc, old);
-        ImageList_AddMasked(images, bitmap, kMaskColor);
-        DeleteObject(bitmap);
+    {
+        const WindowDc screen(list_.Hwnd());
+        const BrushHandle mask = SolidBrush(kMaskColor);
+        HTHEME theme = OpenThemeData(list_.Hwnd(), L"BUTTON");
+        for (bool checked : {false, true}) {
+            const RECT rc{0, 0, side, side};
+            BackBuffer picture(screen.Get(), side, side);
+            FillRect(picture.Dc(), &rc, mask.Get());
+            DrawCheckBox(picture.Dc(), rc, checked, theme);
+            // The image list copies the bitmap; it must not be selected into a DC then.
+            ImageList_AddMasked(images, picture.TakeBitmap().Get(), kMaskColor);
+        }
+        if (theme)
+            CloseThemeData(theme);
     }
-    if (theme)
-        CloseThemeData(theme);
-    DeleteDC(dc);
-    ReleaseDC(list_.Hwnd(), screen);
     ListView_SetImageList(list_.Hwnd(), images, LVSIL_STATE);
     if (stateImages_)
         ImageList_Destroy(stateImages_);
@@ -651,31 +647,18 @@ LRESULT DataGrid::List::HandleSubclassed(UINT msg, WPARAM wp, LPARAM lp) {
 void DataGrid::GroupByBox::Create(Window& parent) {
     RegisterWindowClass(kGroupByBoxClass);
     CreateCustom(kGroupByBoxClass, L"", WS_CHILD | WS_VISIBLE, 0, RECT{}, &parent);
+    SetPaintMode(PaintMode::Buffered);
     SetAlign(Align::Top, kGroupByBoxHeight96);
 }
 
-LRESULT DataGrid::GroupByBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Hwnd(), &ps);
-            RECT rc = ClientRect();
-            FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNSHADOW));
-            HGDIOBJ old = SelectObject(dc, EffectiveFont() ? EffectiveFont() : GetStockObject(DEFAULT_GUI_FONT));
-            SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, GetSysColor(COLOR_BTNFACE));
-            rc.left += Px(8);
-            DrawTextW(dc, kGroupByBoxText, -1, &rc,
-                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-            SelectObject(dc, old);
-            EndPaint(Hwnd(), &ps);
-            return 0;
-        }
-        default:
-            return DefaultHandler(msg, wp, lp);
-    }
+void DataGrid::GroupByBox::OnPaint(HDC dc, const RECT& /*update*/) {
+    RECT rc = ClientRect();
+    FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNSHADOW));
+    Selection font(dc, FontOrDefault(EffectiveFont()));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNFACE));
+    rc.left += Px(8);
+    DrawTextW(dc, kGroupByBoxText, -1, &rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 }  // namespace pelmora::ui

@@ -120,7 +120,7 @@ private:
         void Create(Window& parent);
 
     protected:
-        LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+        void OnPaint(HDC dc, const RECT& update) override;
     };
 
     LRESULT OnListNotify(NMHDR& nm);

@@ -12,15 +12,9 @@ Font::Font(const FontSpec& font, UINT dpi) {
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = CLEARTYPE_QUALITY;
     lstrcpynW(lf.lfFaceName, font.face.c_str(), LF_FACESIZE);
-    handle_ = CreateFontIndirectW(&lf);
+    handle_.Reset(CreateFontIndirectW(&lf));
     if (!handle_)
         throw pelmora::Error(L"Unable to create the font " + font.face);
-}
-
-void Font::Reset() {
-    if (handle_)
-        DeleteObject(handle_);
-    handle_ = nullptr;
 }
 
 }  // namespace pelmora::ui

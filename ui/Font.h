@@ -3,7 +3,8 @@
 #include <windows.h>
 
 #include <string>
-#include <utility>
+
+#include "ui/Gdi.h"
 
 namespace pelmora::ui {
 
@@ -18,27 +19,16 @@ class Font {
 public:
     Font() = default;
     Font(const FontSpec& font, UINT dpi);
-    ~Font() { Reset(); }
-    Font(Font&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    Font& operator=(Font&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            handle_ = std::exchange(other.handle_, nullptr);
-        }
-        return *this;
-    }
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
 
-    HFONT Get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    void Reset();
+    HFONT Get() const { return handle_.Get(); }
+    explicit operator bool() const { return static_cast<bool>(handle_); }
+    void Reset() { handle_.Reset(); }
 
     // Pixel height of a point size at a DPI, as a negative LOGFONT height (character height).
     static int HeightFor(int pointSize, UINT dpi) { return -MulDiv(pointSize, static_cast<int>(dpi), 72); }
 
 private:
-    HFONT handle_ = nullptr;
+    FontHandle handle_;
 };
 
 }  // namespace pelmora::ui

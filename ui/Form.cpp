@@ -14,8 +14,6 @@ Form::~Form() {
         Application::Instance().RemoveDialogWindow(Hwnd());
     if (Application::Instance().MainForm() == this)
         Application::Instance().SetMainForm(nullptr);
-    if (background_)
-        DeleteObject(background_);
 }
 
 void Form::Create(const FormArgs& args) {
@@ -24,7 +22,7 @@ void Form::Create(const FormArgs& args) {
     minHeight96_ = args.minHeight96;
     dialogKeys_ = args.dialogKeys;
     if (args.background != CLR_INVALID)
-        background_ = CreateSolidBrush(args.background);
+        background_ = SolidBrush(args.background);
 
     // Normal bounds centred on the work area of the primary monitor, at its DPI.
     const UINT dpi = GetDpiForSystem();
@@ -96,7 +94,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ERASEBKGND:
             if (background_) {
                 RECT rc = ClientRect();
-                FillRect(reinterpret_cast<HDC>(wp), &rc, background_);
+                FillRect(reinterpret_cast<HDC>(wp), &rc, background_.Get());
                 return 1;
             }
             break;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ui/Gdi.h"
 #include "ui/Window.h"
 
 namespace pelmora::ui {
@@ -59,7 +60,7 @@ private:
     int minHeight96_ = 0;
     UINT defaultButton_ = 0;
     bool dialogKeys_ = false;
-    HBRUSH background_ = nullptr;
+    BrushHandle background_;
 };
 
 }  // namespace pelmora::ui

@@ -90,9 +90,11 @@ IconHandle CreateGlyphIcon(Glyph glyph, int size) {
     bi.bV5BlueMask = 0x000000FF;
     bi.bV5AlphaMask = 0xFF000000;
     void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
-    ReleaseDC(nullptr, screen);
+    BitmapHandle colour;
+    {
+        WindowDc screen(nullptr);
+        colour.Reset(CreateDIBSection(screen.Get(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0));
+    }
     if (!colour)
         return {};
     // Nearest neighbour from the 16 x 16 design: crisp at 100 % and whole multiples.
@@ -104,15 +106,13 @@ IconHandle CreateGlyphIcon(Glyph glyph, int size) {
     }
     // The mask is unused with an alpha channel but must be there.
     std::vector<uint8_t> maskBits(static_cast<size_t>((size + 15) / 16 * 2 * size), 0);
-    HBITMAP mask = CreateBitmap(size, size, 1, 1, maskBits.data());
+    const BitmapHandle mask(CreateBitmap(size, size, 1, 1, maskBits.data()));
     ICONINFO ii{};
     ii.fIcon = TRUE;
-    ii.hbmColor = colour;
-    ii.hbmMask = mask;
-    HICON icon = CreateIconIndirect(&ii);
-    DeleteObject(colour);
-    DeleteObject(mask);
-    return IconHandle(icon);
+    ii.hbmColor = colour.Get();
+    ii.hbmMask = mask.Get();
+    // The icon has copies of both bitmaps.
+    return IconHandle(CreateIconIndirect(&ii));
 }
 
 IconHandle LoadAppIcon(int size) {

@@ -378,12 +378,13 @@ bool MenuBar::MeasureItem(MEASUREITEMSTRUCT& mis) {
     const auto* entry = reinterpret_cast<const Entry*>(mis.itemData);
     if (!entry)
         return false;
-    HDC dc = GetDC(hwnd_);
-    HGDIOBJ old = SelectObject(dc, MenuFont());
-    const SIZE caption = TextSize(dc, entry->caption);
-    const SIZE shortcut = entry->shortcut.empty() ? SIZE{} : TextSize(dc, entry->shortcut);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd_, dc);
+    SIZE caption{}, shortcut{};
+    {
+        WindowDc dc(hwnd_);
+        Selection font(dc.Get(), MenuFont());
+        caption = TextSize(dc.Get(), entry->caption);
+        shortcut = entry->shortcut.empty() ? SIZE{} : TextSize(dc.Get(), entry->shortcut);
+    }
     if (entry->onBar) {
         mis.itemWidth = static_cast<UINT>(caption.cx + Px(12, dpi_));
         mis.itemHeight = static_cast<UINT>(caption.cy + Px(4, dpi_));
@@ -410,7 +411,7 @@ bool MenuBar::DrawItem(DRAWITEMSTRUCT& dis) {
     COLORREF text = grayed ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     SetTextColor(dc, text);
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = SelectObject(dc, MenuFont());
+    Selection font(dc, MenuFont());
     const UINT prefix = (dis.itemState & ODS_NOACCEL) ? DT_HIDEPREFIX : 0u;
     RECT rc = dis.rcItem;
     if (entry->onBar) {
@@ -421,12 +422,10 @@ bool MenuBar::DrawItem(DRAWITEMSTRUCT& dis) {
             // A tick drawn in the text colour, centred in the check column.
             const int cx = rc.left + checkWidth / 2, cy = (rc.top + rc.bottom) / 2;
             const int u = std::max(1, Px(2, dpi_));
-            HPEN pen = CreatePen(PS_SOLID, std::max(1, Px(2, dpi_)), text);
-            HGDIOBJ oldPen = SelectObject(dc, pen);
+            const PenHandle pen = SolidPen(std::max(1, Px(2, dpi_)), text);
+            Selection penSelection(dc, pen.Get());
             POINT tick[] = {{cx - 2 * u, cy}, {cx - u / 2, cy + 2 * u - u / 2}, {cx + 2 * u + u / 2, cy - 2 * u}};
             Polyline(dc, tick, 3);
-            SelectObject(dc, oldPen);
-            DeleteObject(pen);
         }
         rc.left += checkWidth;
         rc.right -= Px(8, dpi_);
@@ -434,7 +433,6 @@ bool MenuBar::DrawItem(DRAWITEMSTRUCT& dis) {
         if (!entry->shortcut.empty())
             DrawTextW(dc, entry->shortcut.c_str(), -1, &rc, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     }
-    SelectObject(dc, oldFont);
     return true;
 }
 

@@ -17,6 +17,7 @@ void StatusBar::Create(Window& parent, int height96) {
     // We place and size it ourselves (aligned to the bottom), and paint it.
     CreateControl(STATUSCLASSNAMEW, L"", WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0, parent);
     Subclass();
+    SetPaintMode(PaintMode::Buffered);
     SetAlign(Align::Bottom, height96);
 }
 
@@ -68,13 +69,13 @@ void StatusBar::SetPanelText(int panel, const std::wstring& text) {
 int StatusBar::NeededWidth(const Panel& p) const {
     if (!Hwnd())
         return 0;
-    HDC dc = GetDC(Hwnd());
-    HGDIOBJ old = SelectObject(dc, EffectiveFont() ? EffectiveFont() : GetStockObject(DEFAULT_GUI_FONT));
     SIZE size{};
-    GetTextExtentPoint32W(dc, p.text.c_str(), static_cast<int>(p.text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(Hwnd(), dc);
-    // The margins and the icon as Paint lays them out, and the edge between parts.
+    {
+        WindowDc dc(Hwnd());
+        Selection font(dc.Get(), FontOrDefault(EffectiveFont()));
+        GetTextExtentPoint32W(dc.Get(), p.text.c_str(), static_cast<int>(p.text.size()), &size);
+    }
+    // The margins and the icon as OnPaint lays them out, and the edge between parts.
     return size.cx + 2 * Px(3) + Px(2) + (p.icon ? Px(16) + Px(3) : 0);
 }
 
@@ -144,40 +145,10 @@ void StatusBar::OnDpiChanged(UINT oldDpi, UINT newDpi) {
     UpdateParts();
 }
 
-LRESULT StatusBar::HandleSubclassed(UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Hwnd(), &ps);
-            // Double-buffered: the clock repaints its part every second.
-            RECT rc = ClientRect();
-            HDC mem = CreateCompatibleDC(dc);
-            HBITMAP bmp = CreateCompatibleBitmap(dc, rc.right, rc.bottom);
-            HGDIOBJ oldBmp = SelectObject(mem, bmp);
-            Paint(mem);
-            BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-            SelectObject(mem, oldBmp);
-            DeleteObject(bmp);
-            DeleteDC(mem);
-            EndPaint(Hwnd(), &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wp));
-            return 0;
-        default:
-            return Window::HandleSubclassed(msg, wp, lp);
-    }
-}
-
-void StatusBar::Paint(HDC dc) {
+void StatusBar::OnPaint(HDC dc, const RECT& /*update*/) {
     RECT client = ClientRect();
-    HBRUSH bg = CreateSolidBrush(background_);
-    FillRect(dc, &client, bg);
-    DeleteObject(bg);
-    HGDIOBJ oldFont = SelectObject(dc, EffectiveFont() ? EffectiveFont() : GetStockObject(DEFAULT_GUI_FONT));
+    FillRect(dc, &client, SolidBrush(background_).Get());
+    Selection font(dc, FontOrDefault(EffectiveFont()));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, textColor_);
     const int iconSize = Px(16);
@@ -206,7 +177,6 @@ void StatusBar::Paint(HDC dc) {
         format |= p.align == TextAlign::Center ? DT_CENTER : p.align == TextAlign::Right ? DT_RIGHT : DT_LEFT;
         DrawTextW(dc, p.text.c_str(), static_cast<int>(p.text.size()), &text, format);
     }
-    SelectObject(dc, oldFont);
 }
 
 }  // namespace pelmora::ui

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/Icons.h"
+#include "ui/Gdi.h"
 #include "ui/Window.h"
 
 namespace pelmora::ui {
@@ -40,7 +41,8 @@ public:
     int PartOf(int panel) const;
 
 protected:
-    LRESULT HandleSubclassed(UINT msg, WPARAM wp, LPARAM lp) override;
+    // Double-buffered: the clock repaints its part every second.
+    void OnPaint(HDC dc, const RECT& update) override;
     void OnDpiChanged(UINT oldDpi, UINT newDpi) override;
     void OnFontChanged() override;
 
@@ -56,7 +58,6 @@ private:
         int fitWidth = 0;  // pixels the text needs with icon and margins (growToFit only)
     };
     void UpdateParts();
-    void Paint(HDC dc);
     void MakeIcons(UINT dpi);
     int NeededWidth(const Panel& p) const;
 

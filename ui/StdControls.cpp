@@ -68,12 +68,12 @@ void Label::SetTextColor(COLORREF color) {
 SIZE Label::TextSize() const {
     SIZE size{};
     const std::wstring text = Text();
-    HDC dc = GetDC(Hwnd());
-    HGDIOBJ old = SelectObject(dc, EffectiveFont() ? EffectiveFont() : GetStockObject(DEFAULT_GUI_FONT));
     RECT rc{0, 0, 0, 0};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, DT_CALCRECT | DT_NOPREFIX | DT_LEFT);
-    SelectObject(dc, old);
-    ReleaseDC(Hwnd(), dc);
+    {
+        WindowDc dc(Hwnd());
+        Selection font(dc.Get(), FontOrDefault(EffectiveFont()));
+        DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &rc, DT_CALCRECT | DT_NOPREFIX | DT_LEFT);
+    }
     size.cx = rc.right - rc.left;
     size.cy = rc.bottom - rc.top;
     return size;
@@ -85,12 +85,11 @@ bool Label::OnDrawItem(DRAWITEMSTRUCT& dis) {
         GetParent(Hwnd()), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dis.hDC), reinterpret_cast<LPARAM>(Hwnd())));
     FillRect(dis.hDC, &dis.rcItem, background ? background : GetSysColorBrush(COLOR_BTNFACE));
     const std::wstring text = Text();
-    HGDIOBJ old = SelectObject(dis.hDC, EffectiveFont() ? EffectiveFont() : GetStockObject(DEFAULT_GUI_FONT));
+    Selection font(dis.hDC, FontOrDefault(EffectiveFont()));
     SetBkMode(dis.hDC, TRANSPARENT);
     ::SetTextColor(dis.hDC, textColor_);
     RECT rc = dis.rcItem;
     DrawTextW(dis.hDC, text.c_str(), static_cast<int>(text.size()), &rc, DT_LEFT | DT_NOPREFIX);
-    SelectObject(dis.hDC, old);
     return true;
 }
 
@@ -184,33 +183,13 @@ void PaintBox::Create(Window& parent, PaintFunction paint) {
     paint_ = std::move(paint);
     RegisterWindowClass(kPaintBoxClass);
     CreateCustom(kPaintBoxClass, L"", WS_CHILD | WS_VISIBLE, 0, RECT{}, &parent);
+    // Drawn off screen and copied at once, so that it never flickers.
+    SetPaintMode(PaintMode::Buffered);
 }
 
-LRESULT PaintBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-        case WM_ERASEBKGND:
-            return 1;  // WM_PAINT covers every pixel
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Hwnd(), &ps);
-            const RECT client = ClientRect();
-            // Drawn off screen and copied at once, so that it never flickers.
-            HDC memory = CreateCompatibleDC(dc);
-            HBITMAP bitmap =
-                CreateCompatibleBitmap(dc, std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1));
-            HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
-            if (paint_)
-                paint_(memory, client, *this);
-            BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, oldBitmap);
-            DeleteObject(bitmap);
-            DeleteDC(memory);
-            EndPaint(Hwnd(), &ps);
-            return 0;
-        }
-        default:
-            return DefaultHandler(msg, wp, lp);
-    }
+void PaintBox::OnPaint(HDC dc, const RECT& /*update*/) {
+    if (paint_)
+        paint_(dc, ClientRect(), *this);
 }
 
 WaitCursor::WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}

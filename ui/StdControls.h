@@ -119,7 +119,7 @@ public:
     void Create(Window& parent, PaintFunction paint);
 
 protected:
-    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    void OnPaint(HDC dc, const RECT& update) override;
 
 private:
     PaintFunction paint_;

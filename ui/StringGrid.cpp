@@ -16,18 +16,6 @@ constexpr int kTextInset96 = 2;
 // Grid lines between the cells (the platform grid's silver).
 constexpr COLORREF kLineColor = RGB(192, 192, 192);
 
-class SelectGuard {
-public:
-    SelectGuard(HDC dc, HGDIOBJ obj) : dc_(dc), old_(SelectObject(dc, obj)) {}
-    ~SelectGuard() { SelectObject(dc_, old_); }
-    SelectGuard(const SelectGuard&) = delete;
-    SelectGuard& operator=(const SelectGuard&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
 }  // namespace
 
 StringGrid::~StringGrid() {
@@ -38,6 +26,7 @@ void StringGrid::Create(Window& parent, Align align) {
     RegisterWindowClass(kStringGridClass, CS_DBLCLKS, nullptr);
     CreateCustom(kStringGridClass, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | WS_CLIPSIBLINGS,
                  WS_EX_CLIENTEDGE, RECT{}, &parent);
+    SetPaintMode(PaintMode::Buffered);
     if (align != Align::None)
         SetAlign(align);
     UpdateScrollBar();
@@ -233,7 +222,7 @@ void StringGrid::PaintTo(HDC dc) {
         lastCol = c;
     }
     HFONT font = EffectiveFont();
-    SelectGuard fontGuard(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    Selection fontSelection(dc, FontOrDefault(font));
     SetBkMode(dc, OPAQUE);
     SetTextAlign(dc, TA_LEFT | TA_TOP);
 
@@ -268,21 +257,20 @@ void StringGrid::PaintTo(HDC dc) {
     }
 
     // Grid lines: one under each row in view and one right of each column, as far as the rows go.
-    HBRUSH lines = CreateSolidBrush(kLineColor);
+    const BrushHandle lines = SolidBrush(kLineColor);
     const int bottom = (rows.end - topRow_) * pitch;
     for (int r = rows.first; r < rows.end; ++r) {
         const int y = (r - topRow_) * pitch + rowHeight;
         const RECT line{0, y, totalWidth, y + kGridLineWidth};
-        FillRect(dc, &line, lines);
+        FillRect(dc, &line, lines.Get());
     }
     int x = 0;
     for (int c = 0; c <= lastCol; ++c) {
         x += ColWidth(c);
         const RECT line{x, 0, x + kGridLineWidth, bottom};
-        FillRect(dc, &line, lines);
+        FillRect(dc, &line, lines.Get());
         x += kGridLineWidth;
     }
-    DeleteObject(lines);
 
     if (focused && row_ >= rows.first && row_ < rows.end) {
         const int top = (row_ - topRow_) * pitch;
@@ -295,33 +283,6 @@ void StringGrid::PaintTo(HDC dc) {
 
 LRESULT StringGrid::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Hwnd(), &ps);
-            const RECT rc = ClientRect();
-            // Double-buffered: scrolling repaints the whole view.
-            HDC mem = CreateCompatibleDC(dc);
-            HBITMAP bmp = CreateCompatibleBitmap(dc, std::max<int>(rc.right, 1), std::max<int>(rc.bottom, 1));
-            if (mem && bmp) {
-                HGDIOBJ old = SelectObject(mem, bmp);
-                PaintTo(mem);
-                BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-                SelectObject(mem, old);
-            } else {
-                PaintTo(dc);
-            }
-            if (bmp)
-                DeleteObject(bmp);
-            if (mem)
-                DeleteDC(mem);
-            EndPaint(Hwnd(), &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            PaintTo(reinterpret_cast<HDC>(wp));
-            return 0;
         case WM_VSCROLL:
             Scroll(LOWORD(wp));
             return 0;

@@ -63,7 +63,7 @@ public:
     int RowAt(int y) const;
 
     // Paints what the client area shows into dc (client coordinates), cells, lines and focus,
-    // as WM_PAINT does into its buffer; WM_PRINTCLIENT comes here.
+    // as a paint does into its buffer.
     void PaintTo(HDC dc);
     // Cells painted by the last PaintTo.
     int LastPaintedCells() const { return lastPaintedCells_; }
@@ -72,6 +72,8 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    // Double-buffered: scrolling repaints the whole view.
+    void OnPaint(HDC dc, const RECT& /*update*/) override { PaintTo(dc); }
     void OnSize() override;
 
 private:

@@ -78,9 +78,7 @@ bool ToolButton::OnDrawItem(DRAWITEMSTRUCT& dis) {
     const bool disabled = (dis.itemState & ODS_DISABLED) != 0;
     const bool focused = (dis.itemState & ODS_FOCUS) != 0 && !(dis.itemState & ODS_NOFOCUSRECT);
 
-    HBRUSH back = CreateSolidBrush(bar_ ? bar_->Color() : GetSysColor(COLOR_BTNFACE));
-    FillRect(dc, &rc, back);
-    DeleteObject(back);
+    FillRect(dc, &rc, SolidBrush(bar_ ? bar_->Color() : GetSysColor(COLOR_BTNFACE)).Get());
     // Flat: an edge only under the mouse or while pressed.
     if (pressed)
         DrawEdge(dc, &rc, BDR_SUNKENOUTER, BF_RECT);
@@ -102,12 +100,13 @@ bool ToolButton::OnDrawItem(DRAWITEMSTRUCT& dis) {
     RECT text{textLeft + Px(kCaptionGap96) + shift, rc.top + shift, rc.right - Px(kImageInset96) + shift,
               rc.bottom + shift};
     HFONT font = EffectiveFont();
-    HGDIOBJ oldFont = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
-              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, oldFont);
+    {
+        Selection fontSelection(dc, FontOrDefault(font));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+        DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+                  DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+    }
     if (focused) {
         RECT f = rc;
         InflateRect(&f, -Px(2), -Px(2));
@@ -120,23 +119,20 @@ bool ToolButton::OnDrawItem(DRAWITEMSTRUCT& dis) {
 
 ToolBar::~ToolBar() {
     Destroy();
-    if (brush_)
-        DeleteObject(brush_);
 }
 
 void ToolBar::Create(Window& parent, int height96) {
     RegisterWindowClass(kToolBarClass, CS_HREDRAW | CS_VREDRAW, nullptr);
     CreateCustom(kToolBarClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT,
                  RECT{}, &parent);
+    SetPaintMode(PaintMode::Buffered);
     SetColor(color_);
     SetAlign(Align::Top, height96);
 }
 
 void ToolBar::SetColor(COLORREF color) {
     color_ = color;
-    if (brush_)
-        DeleteObject(brush_);
-    brush_ = CreateSolidBrush(color);
+    brush_ = SolidBrush(color);
     if (Hwnd())
         RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
@@ -161,8 +157,7 @@ ToolButton& ToolBar::AddButton(const std::wstring& name,
     button->SetName(name);
     button->Create(*this, caption, imageIndex);
     button->onClick = std::move(onClick);
-    ToolButton& ref = *button;
-    buttons_.push_back(std::move(button));
+    ToolButton& ref = Adopt(std::move(button));
     items_.push_back({&ref, buttonWidth96_});
     Layout();
     return ref;
@@ -191,31 +186,10 @@ void ToolBar::Layout() {
     }
 }
 
-LRESULT ToolBar::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-        case WM_ERASEBKGND: {
-            HDC dc = reinterpret_cast<HDC>(wp);
-            RECT rc = ClientRect();
-            FillRect(dc, &rc, brush_);
-            DrawEdge(dc, &rc, EDGE_ETCHED, BF_TOP | BF_BOTTOM);
-            return 1;
-        }
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            BeginPaint(Hwnd(), &ps);
-            EndPaint(Hwnd(), &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT: {
-            HDC dc = reinterpret_cast<HDC>(wp);
-            RECT rc = ClientRect();
-            FillRect(dc, &rc, brush_);
-            DrawEdge(dc, &rc, EDGE_ETCHED, BF_TOP | BF_BOTTOM);
-            return 0;
-        }
-        default:
-            return DefaultHandler(msg, wp, lp);
-    }
+void ToolBar::OnPaint(HDC dc, const RECT& /*update*/) {
+    RECT rc = ClientRect();
+    FillRect(dc, &rc, brush_.Get());
+    DrawEdge(dc, &rc, EDGE_ETCHED, BF_TOP | BF_BOTTOM);
 }
 
 }  // namespace pelmora::ui

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/Gdi.h"
 #include "ui/Window.h"
 
 namespace pelmora::ui {
@@ -67,7 +68,7 @@ public:
     void AddSeparator(int width96);
 
 protected:
-    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    void OnPaint(HDC dc, const RECT& update) override;
     void OnSize() override { Layout(); }
     void OnFontChanged() override { Layout(); }
 
@@ -75,13 +76,12 @@ private:
     void Layout();
 
     struct Item {
-        ToolButton* button = nullptr;  // nullptr: a separator
+        ToolButton* button = nullptr;  // nullptr: a separator; buttons are held by the bar
         int width96 = 0;
     };
-    std::vector<std::unique_ptr<ToolButton>> buttons_;
     std::vector<Item> items_;
     COLORREF color_ = GetSysColor(COLOR_BTNFACE);
-    HBRUSH brush_ = nullptr;
+    BrushHandle brush_;
     HIMAGELIST images_ = nullptr;
     int buttonWidth96_ = 23;
     int buttonHeight96_ = 22;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/Application.h"
+#include "ui/Gdi.h"
 #include "core/Error.h"
 
 namespace pelmora::ui {
@@ -185,7 +186,8 @@ LRESULT CALLBACK Window::StaticWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
         return DefWindowProcW(hwnd, msg, wp, lp);
     LRESULT result = 0;
     try {
-        result = self->HandleMessage(msg, wp, lp);
+        if (!self->HandlePaintMessage(msg, wp, lp, result))
+            result = self->HandleMessage(msg, wp, lp);
     } catch (...) {
         // Exceptions never unwind through user32.
         Application::Instance().ShowException(std::current_exception());
@@ -207,7 +209,8 @@ LRESULT CALLBACK Window::StaticSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPAR
     }
     LRESULT result = 0;
     try {
-        result = self->HandleSubclassed(msg, wp, lp);
+        if (!self->HandlePaintMessage(msg, wp, lp, result))
+            result = self->HandleSubclassed(msg, wp, lp);
     } catch (...) {
         Application::Instance().ShowException(std::current_exception());
     }
@@ -223,6 +226,72 @@ void Window::Subclass() {
 
 LRESULT Window::HandleSubclassed(UINT msg, WPARAM wp, LPARAM lp) {
     return DefSubclassProc(hwnd_, msg, wp, lp);
+}
+
+bool Window::HandlePaintMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (paintMode_ == PaintMode::None)
+        return false;
+    switch (msg) {
+        case WM_ERASEBKGND:
+            if (paintMode_ != PaintMode::Buffered)
+                return false;
+            result = 1;
+            return true;
+        case WM_PAINT:
+            Paint();
+            result = 0;
+            return true;
+        case WM_PRINTCLIENT: {
+            auto dc = reinterpret_cast<HDC>(wp);
+            if (paintMode_ == PaintMode::Direct && (lp & PRF_ERASEBKGND))
+                SendMessageW(hwnd_, WM_ERASEBKGND, wp, 0);
+            const RECT client = ClientRect();
+            OnPaint(dc, client);
+            result = 0;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void Window::Paint() {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(hwnd_, &ps);
+    std::exception_ptr error;
+    if (dc) {
+        try {
+            if (paintMode_ == PaintMode::Buffered) {
+                const RECT client = ClientRect();
+                BackBuffer buffer(dc, client.right, client.bottom);
+                if (buffer.Ok()) {
+                    OnPaint(buffer.Dc(), ps.rcPaint);
+                    buffer.CopyTo(dc, ps.rcPaint);
+                } else {
+                    OnPaint(dc, ps.rcPaint);
+                }
+            } else {
+                OnPaint(dc, ps.rcPaint);
+            }
+        } catch (...) {
+            error = std::current_exception();
+            // Nothing half drawn stays on the screen.
+            FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_WINDOW));
+        }
+    }
+    // The paint ends before any box comes up: the box's own message loop would otherwise find
+    // the window still invalid, paint it again and fail again.
+    EndPaint(hwnd_, &ps);
+    if (!error) {
+        paintError_.clear();
+        return;
+    }
+    // A window that can't paint says so once, not on every paint while the box is up or after.
+    std::wstring text = Application::ExceptionText(error);
+    if (text == paintError_)
+        return;
+    paintError_ = std::move(text);
+    Application::Instance().ShowException(error);
 }
 
 LRESULT Window::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -35,6 +35,11 @@ public:
     HWND Hwnd() const { return hwnd_; }
     static Window* FromHwnd(HWND hwnd);
 
+    // How a window paints: not itself (its class or DefWindowProcW does), straight into the
+    // window, or into a buffer copied at once (no flicker; the background is not erased first,
+    // since OnPaint covers every pixel).
+    enum class PaintMode { None, Direct, Buffered };
+
     // Destroys the HWND (with its child windows) while the object is still whole, so that the
     // window hears its last messages. Owners call it before the object dies.
     void Destroy();
@@ -128,6 +133,13 @@ protected:
     virtual LRESULT OnNotify(NMHDR& /*nm*/) { return 0; }
     virtual bool OnDrawItem(DRAWITEMSTRUCT& /*dis*/) { return false; }
 
+    // A window that paints itself gets WM_PAINT and WM_PRINTCLIENT as OnPaint: the paint always
+    // ends, and an error in OnPaint is shown after it, once until the window paints again without
+    // one.
+    void SetPaintMode(PaintMode mode) { paintMode_ = mode; }
+    // Paints into dc, in client coordinates; update is the part that needs it.
+    virtual void OnPaint(HDC /*dc*/, const RECT& /*update*/) {}
+
     virtual void OnSize() { Realign(); }
     // Called for every window of a top-level window whose DPI changed, parents first.
     virtual void OnDpiChanged(UINT oldDpi, UINT newDpi);
@@ -149,6 +161,8 @@ private:
     void HwndGone();
     void SetParentWindow(Window* parent);
     void Hold(std::unique_ptr<Window> child);
+    bool HandlePaintMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    void Paint();
     void ApplyFonts(std::vector<Font>& retired);
     void DpiChanged(UINT oldDpi, UINT newDpi);
 
@@ -166,6 +180,8 @@ private:
     std::optional<FontSpec> fontSpec_;
     Font font_;
     std::map<UINT_PTR, Timer*> timers_;
+    PaintMode paintMode_ = PaintMode::None;
+    std::wstring paintError_;  // the paint error last shown, until a paint succeeds
 };
 
 // Dispatches WM_TIMER to a handler every interval milliseconds while enabled.
