@@ -151,10 +151,6 @@ void ListBox::InsertLine(int index, const std::wstring& text) {
     Widen(text);
 }
 
-void ListBox::AddLine(const std::wstring& text) {
-    InsertLine(-1, text);
-}
-
 int ListBox::Count() const {
     return Hwnd() ? static_cast<int>(SendMessageW(Hwnd(), LB_GETCOUNT, 0, 0)) : 0;
 }

@@ -58,7 +58,6 @@ public:
     void Create(Window& parent, Align align = Align::Client);
     // Inserts a line at index (0: on top).
     void InsertLine(int index, const std::wstring& text);
-    void AddLine(const std::wstring& text);
     int Count() const;
     std::wstring Line(int index) const;
     std::vector<std::wstring> Lines() const;

@@ -124,11 +124,6 @@ void DataGrid::SetSource(GridSource* source) {
     InvalidateRect(list_.Hwnd(), nullptr, TRUE);
 }
 
-void DataGrid::SetSortLocale(std::wstring localeName) {
-    sortLocale_ = std::move(localeName);
-    ranks_.clear();
-}
-
 size_t DataGrid::RecordAt(int row) const {
     if (row < 0 || static_cast<size_t>(row) >= count_)
         throw pelmora::Error(L"Grid row index out of bounds (" + std::to_wstring(row) + L")");
@@ -332,9 +327,8 @@ const std::vector<uint32_t>& DataGrid::TextRanks(int column) {
     // does, at a fraction of the cost of comparing the texts in every step of a sort.
     // The user's locale by its name, looked up once rather than in every call.
     wchar_t userLocale[LOCALE_NAME_MAX_LENGTH] = {};
-    const wchar_t* locale = sortLocale_.c_str();
-    if (sortLocale_.empty())
-        locale = GetUserDefaultLocaleName(userLocale, LOCALE_NAME_MAX_LENGTH) ? userLocale : LOCALE_NAME_USER_DEFAULT;
+    const wchar_t* locale =
+        GetUserDefaultLocaleName(userLocale, LOCALE_NAME_MAX_LENGTH) ? userLocale : LOCALE_NAME_USER_DEFAULT;
     std::string keys;
     std::vector<size_t> keyEnds(distinct.size());
     std::vector<BYTE> buffer(512);

@@ -59,7 +59,6 @@ public:
     // The records to show. The count is taken once, here: a source that changes its count is set
     // again. Shows the records in their own order.
     void SetSource(GridSource* source);
-    GridSource* Source() const { return source_; }
     int RowCount() const { return static_cast<int>(count_); }
 
     const std::vector<GridColumn>& Columns() const { return columns_; }
@@ -67,13 +66,11 @@ public:
     int ListColumnOf(int column) const;
     int ColumnOfListColumn(int listColumn) const;
 
-    // Sorting by a column's text (the tick column: unticked first), compared in the sort locale
+    // Sorting by a column's text (the tick column: unticked first), compared in the user's locale
     // and ignoring case; equal texts keep record order. column -1: record order again.
     void Sort(int column, bool ascending);
     int SortColumn() const { return sortColumn_; }
     bool SortAscending() const { return ascending_; }
-    // The locale name for comparing texts; empty: the user's default locale.
-    void SetSortLocale(std::wstring localeName);
 
     // The record shown in a row, and the row that shows a record.
     size_t RecordAt(int row) const;
@@ -92,7 +89,6 @@ public:
     // What a row shows beyond its texts: greyed texts, and the tooltip over it.
     bool RowDimmed(int row) const;
     std::wstring RowTipText(int row) const;
-    HWND TipHwnd() const { return tip_; }
 
     // The strip above the headers into which headers would be dragged for grouping.
     void SetGroupByBoxVisible(bool visible);
@@ -157,7 +153,6 @@ private:
     std::vector<std::vector<uint32_t>> ranks_;
     int sortColumn_ = -1;
     bool ascending_ = true;
-    std::wstring sortLocale_;
 };
 
 }  // namespace pelmora::ui

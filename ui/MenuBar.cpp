@@ -63,13 +63,6 @@ void MenuItem::SetChecked(bool checked) {
     }
 }
 
-void MenuItem::SetBeginGroup(bool beginGroup) {
-    if (beginGroup_ != beginGroup) {
-        beginGroup_ = beginGroup;
-        bar_->Changed();
-    }
-}
-
 void MenuItem::SetShortcut(std::wstring text, BYTE modifiers, WORD key) {
     shortcutText_ = std::move(text);
     shortcutModifiers_ = modifiers;
@@ -199,13 +192,6 @@ MenuItem* MenuBar::ItemById(UINT id) const {
         }
     }
     return nullptr;
-}
-
-std::vector<SubMenu*> MenuBar::SubMenus() const {
-    std::vector<SubMenu*> out;
-    for (const auto& menu : menus_)
-        out.push_back(menu.get());
-    return out;
 }
 
 void MenuBar::EndUpdate() {

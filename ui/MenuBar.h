@@ -56,8 +56,6 @@ public:
     void SetVisible(bool visible);
     void SetEnabled(bool enabled);
     void SetChecked(bool checked);
-    void SetBeginGroup(bool beginGroup);
-    void SetOnClick(MenuClick onClick) { onClick_ = std::move(onClick); }
     // A key that clicks the item (virtual-key flags FALT/FCONTROL/FSHIFT and key), shown as text.
     void SetShortcut(std::wstring text, BYTE modifiers, WORD key);
 
@@ -115,7 +113,6 @@ public:
     MenuItem* FindItem(std::wstring_view name) const;
     SubMenu* FindSubMenu(std::wstring_view name) const;
     MenuItem* ItemById(UINT id) const;
-    std::vector<SubMenu*> SubMenus() const;
 
     // Changes inside the bracket are shown at its end, in one rebuild and redraw.
     void BeginUpdate() { ++updating_; }

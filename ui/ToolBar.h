@@ -25,7 +25,6 @@ public:
     ~ToolButton() override;
 
     int ImageIndex() const { return imageIndex_; }
-    bool Hot() const { return hot_; }
     // As a click of the user's.
     void Click();
 

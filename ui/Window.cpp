@@ -527,7 +527,6 @@ void Timer::Start(Window& window, UINT intervalMs, std::function<void()> onTimer
     if (!SetTimer(window.Hwnd(), id, intervalMs, nullptr))
         throw pelmora::Error(L"Unable to start a timer (" + std::to_wstring(GetLastError()) + L")");
     window_ = &window;
-    interval_ = intervalMs;
     onTimer_ = std::move(onTimer);
     window.RegisterTimer(id, this);
 }

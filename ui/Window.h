@@ -195,7 +195,6 @@ public:
     void Start(Window& window, UINT intervalMs, std::function<void()> onTimer);
     void Stop();
     bool Enabled() const { return window_ != nullptr; }
-    UINT Interval() const { return interval_; }
 
 private:
     friend class Window;
@@ -203,7 +202,6 @@ private:
     void WindowGone() { window_ = nullptr; }
 
     Window* window_ = nullptr;
-    UINT interval_ = 0;
     std::function<void()> onTimer_;
 };
 
