@@ -3,7 +3,9 @@
 // window property. Windows of our own classes get their messages through one thunk (HandleMessage),
 // which runs each message under the application's error display; standard controls are wrapped and
 // hear their notifications through their parent (OnCommand, OnNotify, OnDrawItem), or are
-// subclassed (HandleSubclassed).
+// subclassed (HandleSubclassed). A window that draws itself does it in OnPaint, which the base calls
+// for WM_PAINT (straight or through a back buffer) and WM_PRINTCLIENT, for our classes and
+// subclassed controls alike.
 //
 // Windows form one tree: every window knows its parent in our layer and its children (for
 // alignment, fonts and DPI). Most windows are members of their form and live as long as it does;
