@@ -18,7 +18,7 @@
 #include "tests/integration/support/FakeHost.h"
 
 using Microsoft::WRL::ComPtr;
-using namespace fakehost;
+using namespace pelmora::test;
 
 namespace {
 

@@ -28,19 +28,19 @@
 #include "ui/Clock.h"
 #include "ui/MessageBox.h"
 
-using fakehost::Make;
-using fakehost::SqlResult;
-using fakehost::Value;
+using pelmora::test::Make;
+using pelmora::test::SqlResult;
+using pelmora::test::Value;
 using Microsoft::WRL::ComPtr;
 using pelmora::ui::Application;
 using pelmora::ui::MessageBoxRecorder;
 
-#include "tests/integration/support/FileBytes.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
 
-using testfiles::ReadBytes;
-using testfiles::WriteBytes;
+using pelmora::test::ReadBytes;
+using pelmora::test::WriteBytes;
 
 class Environment : public testing::Environment {
 public:
@@ -75,18 +75,18 @@ public:
             registeredHere_ = true;
             clsid = kTestBusinessClass;
         }
-        registration_ = std::make_unique<fakehost::ClassRegistration>(clsid, object);
+        registration_ = std::make_unique<pelmora::test::ClassRegistration>(clsid, object);
     }
     ~BusinessClass() {
         registration_.reset();
         if (registeredHere_)
             RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(L"Software\\Classes\\") + kVeskBusinessProgId).c_str());
     }
-    fakehost::ClassRegistration& Registration() { return *registration_; }
+    pelmora::test::ClassRegistration& Registration() { return *registration_; }
 
 private:
     bool registeredHere_ = false;
-    std::unique_ptr<fakehost::ClassRegistration> registration_;
+    std::unique_ptr<pelmora::test::ClassRegistration> registration_;
 };
 
 // One receivable as the receivables query delivers it: its 14 columns in the query's order.
@@ -172,9 +172,9 @@ public:
     void SetUp() override {
         pelmora::ui::SetClock(*pelmora::ui::ParseClockText(kTestClock));
         RemoveExportFiles();
-        log = std::make_shared<fakehost::CallLog>();
-        business = Make<fakehost::FakeBusiness>(log);
-        session = Make<fakehost::FakeSession>(log);
+        log = std::make_shared<pelmora::test::CallLog>();
+        business = Make<pelmora::test::FakeBusiness>(log);
+        session = Make<pelmora::test::FakeSession>(log);
         business->active = false;
         businessClass = std::make_unique<BusinessClass>(static_cast<IVeskBusiness*>(business.Get()));
         main = std::make_unique<TfrmPriklad>();
@@ -202,7 +202,7 @@ public:
     // A fresh fake business object behind the ProgID (the old registration goes first).
     void NewBusiness() {
         businessClass.reset();
-        business = Make<fakehost::FakeBusiness>(log);
+        business = Make<pelmora::test::FakeBusiness>(log);
         businessClass = std::make_unique<BusinessClass>(static_cast<IVeskBusiness*>(business.Get()));
     }
 
@@ -223,9 +223,9 @@ public:
             Application::Instance().ProcessMessage(msg);
     }
 
-    std::shared_ptr<fakehost::CallLog> log;
-    ComPtr<fakehost::FakeBusiness> business;
-    ComPtr<fakehost::FakeSession> session;
+    std::shared_ptr<pelmora::test::CallLog> log;
+    ComPtr<pelmora::test::FakeBusiness> business;
+    ComPtr<pelmora::test::FakeSession> session;
     std::unique_ptr<BusinessClass> businessClass;
     std::unique_ptr<TfrmPriklad> main;
 };

@@ -8,13 +8,13 @@
 
 #include "app/resource.h"
 #include "host/ComUtil.h"
-#include "tests/integration/support/RemoveTree.h"
+#include "tests/support/ComputerName.h"
+#include "tests/support/RemoveTree.h"
+#include "tests/support/Text.h"
 #include "ui/Application.h"
 #include "ui/IniFile.h"
 
-namespace apptest {
-
-using namespace fakehost;
+namespace pelmora::test {
 
 namespace {
 
@@ -22,15 +22,6 @@ constexpr wchar_t kBusinessProgId[] = L"VeskUcetnictvi.VeskBusinessZavazekPohled
 constexpr wchar_t kBusinessProgIdKey[] = L"Software\\Classes\\VeskUcetnictvi.VeskBusinessZavazekPohledavka";
 // Used only when no host is registered in the prefix: the tests' own class for the ProgID.
 constexpr wchar_t kTestBusinessClsid[] = L"{6D1C2E57-93A4-4F0B-8E21-5B7A0C3D9F10}";
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text)
-        out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
-}
-
-using testfiles::RemoveTree;
 
 }  // namespace
 
@@ -62,7 +53,7 @@ AppTest::AppTest() {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
                                                   ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
         InitCommonControlsEx(&icc);
-        pelmora::ui::Application::Instance().SetTitle(L"Pelmora");
+        ui::Application::Instance().SetTitle(L"Pelmora");
         return true;
     }();
     (void)commonControls;
@@ -114,14 +105,14 @@ AppTest::AppTest() {
         std::make_unique<ClassRegistration>(businessClass, static_cast<IVeskBusiness*>(business.Get()));
 
     w = std::make_unique<TfrmPriklad>();
-    w->SetSettings(std::make_unique<pelmora::ui::IniFile>(iniPath_));
+    w->SetSettings(std::make_unique<ui::IniFile>(iniPath_));
 }
 
 AppTest::~AppTest() {
     dlg.reset();
     if (w)
         w->SetLoginDialog(nullptr);
-    pelmora::ui::Application::Instance().SetMainForm(nullptr);
+    ui::Application::Instance().SetMainForm(nullptr);
     w.reset();
     // Everything COM before the apartment ends.
     profileRegistration_.reset();
@@ -141,7 +132,7 @@ AppTest::~AppTest() {
 }
 
 std::wstring AppTest::Server() {
-    return pelmora::ComputerName();
+    return ComputerName();
 }
 
 TfrmPripojeni& AppTest::OpenDialog() {
@@ -180,14 +171,14 @@ void AppTest::RegisterSession(const ComPtr<FakeSession>& next) {
 
 std::vector<MenuRow> AppTest::FirmaRows() const {
     std::vector<MenuRow> rows;
-    for (pelmora::ui::MenuItem* item : w->dxSI_Company->Items())
+    for (ui::MenuItem* item : w->dxSI_Company->Items())
         rows.push_back({item->Name(), item->Caption(), item->Hint(), item->Checked()});
     return rows;
 }
 
 int AppTest::CloseButtonCount() const {
     int n = 0;
-    for (pelmora::ui::MenuItem* item : w->dxSI_Company->Items())
+    for (ui::MenuItem* item : w->dxSI_Company->Items())
         n += item->Name() == L"dxBB_CloseCompany" ? 1 : 0;
     return n;
 }
@@ -208,7 +199,7 @@ bool AppTest::IniExists() const {
 }
 
 std::wstring AppTest::IniValue(const wchar_t* key, const wchar_t* section) const {
-    return pelmora::ui::IniFile(iniPath_).ReadString(section, key, L"<none>");
+    return ui::IniFile(iniPath_).ReadString(section, key, L"<none>");
 }
 
 bool AppTest::IniHasKey(const wchar_t* key, const wchar_t* section) const {
@@ -216,7 +207,7 @@ bool AppTest::IniHasKey(const wchar_t* key, const wchar_t* section) const {
 }
 
 void AppTest::WriteIni(const wchar_t* key, const std::wstring& value, const wchar_t* section) {
-    pelmora::ui::IniFile(iniPath_).WriteString(section, key, value);
+    ui::IniFile(iniPath_).WriteString(section, key, value);
 }
 
 std::string AppTest::IniBytes() const {
@@ -231,4 +222,4 @@ std::vector<std::wstring> AppTest::BoxTexts() const {
     return texts;
 }
 
-}  // namespace apptest
+}  // namespace pelmora::test
