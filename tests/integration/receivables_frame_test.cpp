@@ -27,13 +27,14 @@
 #include "ui/Application.h"
 #include "ui/Clock.h"
 #include "ui/MessageBox.h"
+#include "tests/integration/support/MessageBoxRecorder.h"
 
 using pelmora::test::Make;
 using pelmora::test::SqlResult;
 using pelmora::test::Value;
 using Microsoft::WRL::ComPtr;
 using pelmora::ui::Application;
-using pelmora::ui::MessageBoxRecorder;
+using pelmora::test::MessageBoxRecorder;
 
 #include "tests/support/FileBytes.h"
 

@@ -21,10 +21,10 @@
 #include "report/pmStringGrid.h"
 #include "tests/support/PdfChecks.h"
 #include "tests/support/PdfReport.h"
+#include "tests/integration/support/MessageBoxRecorder.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
-#include "ui/MessageBox.h"
 
 using namespace pelmora;
 using namespace pelmora::test;

@@ -17,6 +17,7 @@
 #include "app/uFrmPriklad.h"
 #include "app/uFrmPripojeni.h"
 #include "tests/integration/support/FakeHost.h"
+#include "tests/integration/support/MessageBoxRecorder.h"
 #include "ui/MessageBox.h"
 
 namespace pelmora::test {
@@ -98,7 +99,7 @@ private:
     std::unique_ptr<ClassRegistration> sessionRegistration_;
     std::unique_ptr<ClassRegistration> businessRegistration_;
     bool progIdWritten_ = false;
-    ui::MessageBoxRecorder boxes_;
+    MessageBoxRecorder boxes_;
 };
 
 }  // namespace pelmora::test
