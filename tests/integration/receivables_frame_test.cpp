@@ -23,12 +23,14 @@
 #include "core/UserLocale.h"
 #include "receivables/uFrmSeznamPohledavek.h"
 #include "report/pmStringGrid.h"
+#include "tests/integration/support/BusinessClass.h"
 #include "tests/integration/support/FakeHost.h"
 #include "ui/Application.h"
 #include "ui/Clock.h"
 #include "ui/MessageBox.h"
 #include "tests/integration/support/MessageBoxRecorder.h"
 
+using pelmora::test::BusinessClass;
 using pelmora::test::Make;
 using pelmora::test::SqlResult;
 using pelmora::test::Value;
@@ -55,40 +57,6 @@ public:
     void TearDown() override { CoUninitialize(); }
 };
 const testing::Environment* const environment = testing::AddGlobalTestEnvironment(new Environment);
-
-// {5E1A7C20-3B6D-4F0E-9A51-2C8D74B310F6}: the class that the ProgID names while a test registers it.
-constexpr CLSID kTestBusinessClass = {0x5E1A7C20, 0x3B6D, 0x4F0E, {0x9A, 0x51, 0x2C, 0x8D, 0x74, 0xB3, 0x10, 0xF6}};
-
-// Serves a fake business object through the host's real ProgID: the class that the ProgID names
-// (the stand-in host's, when it is registered in the prefix) is answered by this process; when
-// the ProgID is not registered, it is, under HKLM (Wine ignores HKCU for this), until the end.
-class BusinessClass {
-public:
-    explicit BusinessClass(IUnknown* object) {
-        CLSID clsid{};
-        if (FAILED(CLSIDFromProgID(kVeskBusinessProgId, &clsid))) {
-            const std::wstring key = std::wstring(L"Software\\Classes\\") + kVeskBusinessProgId + L"\\CLSID";
-            wchar_t text[64];
-            StringFromGUID2(kTestBusinessClass, text, 64);
-            EXPECT_EQ(RegSetKeyValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, REG_SZ, text,
-                                      static_cast<DWORD>((wcslen(text) + 1) * sizeof(wchar_t))),
-                      ERROR_SUCCESS);
-            registeredHere_ = true;
-            clsid = kTestBusinessClass;
-        }
-        registration_ = std::make_unique<pelmora::test::ClassRegistration>(clsid, object);
-    }
-    ~BusinessClass() {
-        registration_.reset();
-        if (registeredHere_)
-            RegDeleteTreeW(HKEY_LOCAL_MACHINE, (std::wstring(L"Software\\Classes\\") + kVeskBusinessProgId).c_str());
-    }
-    pelmora::test::ClassRegistration& Registration() { return *registration_; }
-
-private:
-    bool registeredHere_ = false;
-    std::unique_ptr<pelmora::test::ClassRegistration> registration_;
-};
 
 // One receivable as the receivables query delivers it: its 14 columns in the query's order.
 std::vector<Value> Receivable(const std::wstring& doklad,

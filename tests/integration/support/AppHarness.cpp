@@ -16,15 +16,6 @@
 
 namespace pelmora::test {
 
-namespace {
-
-constexpr wchar_t kBusinessProgId[] = L"VeskUcetnictvi.VeskBusinessZavazekPohledavka";
-constexpr wchar_t kBusinessProgIdKey[] = L"Software\\Classes\\VeskUcetnictvi.VeskBusinessZavazekPohledavka";
-// Used only when no host is registered in the prefix: the tests' own class for the ProgID.
-constexpr wchar_t kTestBusinessClsid[] = L"{6D1C2E57-93A4-4F0B-8E21-5B7A0C3D9F10}";
-
-}  // namespace
-
 ComPtr<FakeCompany> MakeCompany(const std::shared_ptr<CallLog>& log,
                                 const std::wstring& id,
                                 const std::wstring& displayName) {
@@ -87,22 +78,8 @@ AppTest::AppTest() {
                                                                static_cast<IVeskProfileInformation*>(profile.Get()));
     sessionRegistration_ =
         std::make_unique<ClassRegistration>(CLSID_CoVeskSession, static_cast<IVeskSession*>(session.Get()));
-    // The receivables list creates the business object by its ProgID: served by the fake under
-    // whatever class the ProgID names (the stand-in host's, when it is registered in the prefix).
-    CLSID businessClass{};
-    if (FAILED(CLSIDFromProgID(kBusinessProgId, &businessClass))) {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kBusinessProgIdKey) + L"\\CLSID").c_str(), 0, nullptr, 0,
-                            KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
-            RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kTestBusinessClsid),
-                           static_cast<DWORD>(sizeof(kTestBusinessClsid)));
-            RegCloseKey(key);
-            progIdWritten_ = true;
-        }
-        CLSIDFromString(kTestBusinessClsid, &businessClass);
-    }
-    businessRegistration_ =
-        std::make_unique<ClassRegistration>(businessClass, static_cast<IVeskBusiness*>(business.Get()));
+    // The receivables list creates the business object by its ProgID.
+    businessClass_ = std::make_unique<BusinessClass>(static_cast<IVeskBusiness*>(business.Get()));
 
     w = std::make_unique<TfrmPriklad>();
     w->SetSettings(std::make_unique<ui::IniFile>(iniPath_));
@@ -117,13 +94,11 @@ AppTest::~AppTest() {
     // Everything COM before the apartment ends.
     profileRegistration_.reset();
     sessionRegistration_.reset();
-    businessRegistration_.reset();
+    businessClass_.reset();
     profile.Reset();
     session.Reset();
     user.Reset();
     business.Reset();
-    if (progIdWritten_)
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kBusinessProgIdKey);
     // A quit message left by a test must not end the next one's loops.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {

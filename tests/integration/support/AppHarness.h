@@ -16,6 +16,7 @@
 
 #include "app/uFrmPriklad.h"
 #include "app/uFrmPripojeni.h"
+#include "tests/integration/support/BusinessClass.h"
 #include "tests/integration/support/FakeHost.h"
 #include "tests/integration/support/MessageBoxRecorder.h"
 #include "ui/MessageBox.h"
@@ -97,8 +98,7 @@ private:
     std::wstring iniPath_;
     std::unique_ptr<ClassRegistration> profileRegistration_;
     std::unique_ptr<ClassRegistration> sessionRegistration_;
-    std::unique_ptr<ClassRegistration> businessRegistration_;
-    bool progIdWritten_ = false;
+    std::unique_ptr<BusinessClass> businessClass_;
     MessageBoxRecorder boxes_;
 };
 
