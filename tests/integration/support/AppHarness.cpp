@@ -7,7 +7,6 @@
 #include <ostream>
 
 #include "app/resource.h"
-#include "host/ComUtil.h"
 #include "tests/support/ComputerName.h"
 #include "tests/support/RemoveTree.h"
 #include "tests/support/Text.h"
