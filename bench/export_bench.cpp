@@ -11,7 +11,7 @@
 #include "core/ExportFormat.h"
 #include "core/ExportOverview.h"
 #include "core/PrintLayout.h"
-#include "tests/unit/Cp1250.h"
+#include "tests/support/Cp1250.h"
 
 using namespace pelmora;
 
@@ -51,7 +51,7 @@ const ReceivableTable& Company() {
     return table;
 }
 
-const AnsiConverter kCp1250 = [](std::wstring_view text) { return pelmora::testing::ToCp1250(text); };
+const AnsiConverter kCp1250 = [](std::wstring_view text) { return pelmora::test::ToCp1250(text); };
 
 void BM_BuildExportContent(benchmark::State& state) {
     const ReceivableTable& table = Company();

@@ -24,15 +24,4 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
     return std::exchange(Hook(), std::move(hook));
 }
 
-MessageBoxRecorder::MessageBoxRecorder(int answer) : answer_(answer) {
-    previous_ = SetMessageBoxHook([this](const MessageBoxCall& call) {
-        calls_.push_back(call);
-        return answer_;
-    });
-}
-
-MessageBoxRecorder::~MessageBoxRecorder() {
-    SetMessageBoxHook(std::move(previous_));
-}
-
 }  // namespace pelmora::ui

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace pelmora::ui {
 
@@ -25,23 +24,5 @@ int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& cap
 
 // Sets the hook (empty: the real box again); returns the previous one.
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
-
-// For tests: while it lives, every box is recorded and answered with Answer() instead of shown.
-class MessageBoxRecorder {
-public:
-    explicit MessageBoxRecorder(int answer = IDOK);
-    ~MessageBoxRecorder();
-    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
-    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
-
-    const std::vector<MessageBoxCall>& Calls() const { return calls_; }
-    void Clear() { calls_.clear(); }
-    void SetAnswer(int answer) { answer_ = answer; }
-
-private:
-    std::vector<MessageBoxCall> calls_;
-    int answer_;
-    MessageBoxHook previous_;
-};
 
 }  // namespace pelmora::ui

@@ -16,17 +16,18 @@
 
 #include "app/resource.h"
 #include "tests/e2e/support/Driver.h"
+#include "tests/support/FileBytes.h"
 
-#include "tests/integration/support/FileBytes.h"
+namespace test = pelmora::test;
 
 namespace {
 
-using testfiles::ReadBytes;
+using test::ReadBytes;
 
 using Lines = std::vector<std::wstring>;
 
 std::wstring TodaysKey() {
-    return e2e::kClockDayKey;
+    return test::kClockDayKey;
 }
 
 // Company "GAMA 3": own IČO 04511247, name "Gama, v.o.s.", no bank connection of its own. Its
@@ -47,37 +48,37 @@ const std::string kExpected =
 
 class ExportEndToEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(e2e::RegisterStandInHost(), L""); }
+    static void SetUpTestSuite() { ASSERT_EQ(test::RegisterStandInHost(), L""); }
 
     static void Screenshot(HWND hwnd, const wchar_t* name) {
         wchar_t folder[MAX_PATH];
         if (GetEnvironmentVariableW(L"PELMORA_E2E_SCREENSHOTS", folder, MAX_PATH))
-            e2e::SaveScreenshot(hwnd, std::wstring(folder) + L"\\" + name + L".bmp");
+            test::SaveScreenshot(hwnd, std::wstring(folder) + L"\\" + name + L".bmp");
     }
 };
 
 TEST_F(ExportEndToEnd, TickByKeyboardExportAndCheckTheBytes) {
-    e2e::Pelmora app;
+    test::Pelmora app;
     // The remembered login and company: the program logs in and opens "GAMA 3" by itself.
-    const e2e::OpenedCompany gama = e2e::StartWithRememberedCompany(app, L"GAMA 3", 4);
+    const test::OpenedCompany gama = test::StartWithRememberedCompany(app, L"GAMA 3", 4);
     ASSERT_NE(gama.list, nullptr);
     HWND main = gama.main;
     HWND list = gama.list;
 
     // The first row and the third, by keyboard: Home, Space, Down, Down, Space.
-    e2e::PostKey(list, VK_HOME);
-    e2e::PostKey(list, VK_SPACE);
-    e2e::PostKey(list, VK_DOWN);
-    e2e::PostKey(list, VK_DOWN);
-    e2e::PostKey(list, VK_SPACE);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::TickShown(list, 0) && e2e::TickShown(list, 2); }, 10000));
-    EXPECT_FALSE(e2e::TickShown(list, 1));
-    EXPECT_FALSE(e2e::TickShown(list, 3));
+    test::PostKey(list, VK_HOME);
+    test::PostKey(list, VK_SPACE);
+    test::PostKey(list, VK_DOWN);
+    test::PostKey(list, VK_DOWN);
+    test::PostKey(list, VK_SPACE);
+    ASSERT_TRUE(test::WaitUntil([&] { return test::TickShown(list, 0) && test::TickShown(list, 2); }, 10000));
+    EXPECT_FALSE(test::TickShown(list, 1));
+    EXPECT_FALSE(test::TickShown(list, 3));
     Screenshot(main, L"export-ticked");
 
-    HWND button = e2e::ButtonWithText(main, L"Exportovat");
+    HWND button = test::ButtonWithText(main, L"Exportovat");
     ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(e2e::Click(button));
+    ASSERT_TRUE(test::Click(button));
     const auto box = app.WaitForMessageBox();
     ASSERT_TRUE(box.has_value()) << "no confirmation";
     const std::wstring file = app.Folder() + L"\\" + TodaysKey() + L"DF.DAT";
@@ -99,7 +100,7 @@ TEST_F(ExportEndToEnd, TickByKeyboardExportAndCheckTheBytes) {
     ASSERT_NE(overview, nullptr) << "no export overview";
     Screenshot(overview, L"export-overview");
     PostMessageW(overview, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
+    EXPECT_TRUE(test::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
 
     // Nothing but the data file and the settings beside the program: no temporary file stays.
     Lines files = app.FilesInFolder();
@@ -108,7 +109,7 @@ TEST_F(ExportEndToEnd, TickByKeyboardExportAndCheckTheBytes) {
               0);
 
     // The ticks stay: a second export goes into the day's next file with the same records.
-    ASSERT_TRUE(e2e::Click(button));
+    ASSERT_TRUE(test::Click(button));
     const auto second = app.WaitForMessageBox();
     ASSERT_TRUE(second.has_value());
     const std::wstring next = app.Folder() + L"\\" + TodaysKey() + L"DF01.DAT";
@@ -118,15 +119,15 @@ TEST_F(ExportEndToEnd, TickByKeyboardExportAndCheckTheBytes) {
     overview = app.WaitForWindow(L"Verkol software Pelmora");
     ASSERT_NE(overview, nullptr);
     PostMessageW(overview, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
+    EXPECT_TRUE(test::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
 
-    ASSERT_TRUE(e2e::PostCommand(main, IDM_CLOSE));
+    ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
     EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
 }
 
 // The line beside "Exportovat" in the program's window (a label whose text starts "Vybráno").
 BOOL CALLBACK FindSummary(HWND hwnd, LPARAM lp) {
-    const std::wstring text = e2e::GetText(hwnd);
+    const std::wstring text = test::GetText(hwnd);
     if (std::wstring_view(text).substr(0, 8) == std::wstring_view(L"Vybr\u00E1no ")) {
         *reinterpret_cast<HWND*>(lp) = hwnd;
         return FALSE;
@@ -141,10 +142,10 @@ HWND SummaryLabel(HWND main) {
 }
 
 bool WaitForSummary(HWND main, const std::function<bool(const std::wstring&)>& check, std::wstring& last) {
-    return e2e::WaitUntil(
+    return test::WaitUntil(
         [&] {
             HWND label = SummaryLabel(main);
-            last = label ? e2e::GetText(label) : L"<no summary>";
+            last = label ? test::GetText(label) : L"<no summary>";
             return check(last);
         },
         10000);
@@ -152,19 +153,19 @@ bool WaitForSummary(HWND main, const std::function<bool(const std::wstring&)>& c
 
 // Two rows exported, the list loaded again: both are counted as already sent when ticked.
 TEST_F(ExportEndToEnd, ExportedRowsAreCountedWhenTheListLoadsAgain) {
-    e2e::Pelmora app;
-    const e2e::OpenedCompany gama = e2e::StartWithRememberedCompany(app, L"GAMA 3", 4);
+    test::Pelmora app;
+    const test::OpenedCompany gama = test::StartWithRememberedCompany(app, L"GAMA 3", 4);
     ASSERT_NE(gama.list, nullptr);
     HWND main = gama.main;
     std::wstring summary;
     EXPECT_TRUE(WaitForSummary(main, [](const std::wstring& s) { return s == L"Vybr\u00E1no 0 z 4"; }, summary))
         << testing::PrintToString(summary);
 
-    e2e::PostKey(gama.list, VK_HOME);
-    e2e::PostKey(gama.list, VK_SPACE);
-    e2e::PostKey(gama.list, VK_DOWN);
-    e2e::PostKey(gama.list, VK_DOWN);
-    e2e::PostKey(gama.list, VK_SPACE);
+    test::PostKey(gama.list, VK_HOME);
+    test::PostKey(gama.list, VK_SPACE);
+    test::PostKey(gama.list, VK_DOWN);
+    test::PostKey(gama.list, VK_DOWN);
+    test::PostKey(gama.list, VK_SPACE);
     // 18 876,00 + 1 573,00 CZK, in the locale's separators.
     auto twoTicked = [](const std::wstring& s) {
         return s.rfind(L"Vybr\u00E1no 2 z 4 \u00B7 20", 0) == 0 && s.size() > 10 &&
@@ -172,27 +173,27 @@ TEST_F(ExportEndToEnd, ExportedRowsAreCountedWhenTheListLoadsAgain) {
     };
     EXPECT_TRUE(WaitForSummary(main, twoTicked, summary)) << testing::PrintToString(summary);
 
-    ASSERT_TRUE(e2e::Click(e2e::ButtonWithText(main, L"Exportovat")));
+    ASSERT_TRUE(test::Click(test::ButtonWithText(main, L"Exportovat")));
     const auto box = app.WaitForMessageBox();
     ASSERT_TRUE(box.has_value()) << "no confirmation";
     ASSERT_TRUE(app.AnswerMessageBox(*box, IDOK));
     HWND overview = app.WaitForWindow(L"Verkol software Pelmora");
     ASSERT_NE(overview, nullptr) << "no export overview";
     PostMessageW(overview, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
+    ASSERT_TRUE(test::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
 
     // "Seznam pohledávek" again: a fresh list, nothing ticked, and no question about anything.
-    ASSERT_TRUE(e2e::PostCommand(main, IDM_RECEIVABLES));
+    ASSERT_TRUE(test::PostCommand(main, IDM_RECEIVABLES));
     HWND list = nullptr;
-    ASSERT_TRUE(e2e::WaitUntil([&] {
-        list = e2e::ChildOfClass(main, L"SysListView32");
+    ASSERT_TRUE(test::WaitUntil([&] {
+        list = test::ChildOfClass(main, L"SysListView32");
         return list && list != gama.list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 4;
     }));
     EXPECT_TRUE(WaitForSummary(main, [](const std::wstring& s) { return s == L"Vybr\u00E1no 0 z 4"; }, summary))
         << testing::PrintToString(summary);
     for (int row = 0; row < 4; ++row) {
-        e2e::PostKey(list, row == 0 ? VK_HOME : VK_DOWN);
-        e2e::PostKey(list, VK_SPACE);
+        test::PostKey(list, row == 0 ? VK_HOME : VK_DOWN);
+        test::PostKey(list, VK_SPACE);
     }
     EXPECT_TRUE(WaitForSummary(
         main,
@@ -205,7 +206,7 @@ TEST_F(ExportEndToEnd, ExportedRowsAreCountedWhenTheListLoadsAgain) {
     EXPECT_TRUE(app.MessageBoxes().empty());
     Screenshot(main, L"export-sent-marks");
 
-    ASSERT_TRUE(e2e::PostCommand(main, IDM_CLOSE));
+    ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
     EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
 }
 

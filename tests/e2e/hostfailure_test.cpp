@@ -17,6 +17,8 @@
 #include "app/resource.h"
 #include "tests/e2e/support/Driver.h"
 
+namespace test = pelmora::test;
+
 namespace {
 
 using Lines = std::vector<std::wstring>;
@@ -39,7 +41,7 @@ long CountOf(const Lines& lines, const std::wstring& line) {
 class HostConfig {
 public:
     explicit HostConfig(const std::string& sessionKeys) {
-        const std::wstring dll = e2e::BuiltStandInHost();
+        const std::wstring dll = test::BuiltStandInHost();
         const std::wstring folder = dll.substr(0, dll.find_last_of(L'\\'));
         std::ifstream in((folder + L"\\VeskDemoHost.ini").c_str(), std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -128,45 +130,45 @@ int DarkPixels(const RECT& rc) {
 class HostFailureEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::wstring error = e2e::RegisterStandInHost();
+        const std::wstring error = test::RegisterStandInHost();
         ASSERT_EQ(error, L"") << "the stand-in host could not be registered";
     }
 
     // Waits until the status bar shows `parts` parts (with the user's name when there are more
     // than two) and returns them; empty on time-out.
-    static Lines WaitForStatus(const e2e::Pelmora& app, HWND main, size_t parts) {
-        HWND status = e2e::Child(main, IDC_SB_OIA);
+    static Lines WaitForStatus(const test::Pelmora& app, HWND main, size_t parts) {
+        HWND status = test::Child(main, IDC_SB_OIA);
         Lines texts;
-        const bool ok = e2e::WaitUntil([&] {
+        const bool ok = test::WaitUntil([&] {
             texts = app.StatusTexts(status);
             return texts.size() == parts && (parts <= 2 || texts[1] == kUser);
         });
         return ok ? texts : Lines{};
     }
 
-    static Lines Tabs(const e2e::Pelmora& app, HWND main) {
-        return app.TabCaptions(e2e::Child(main, IDC_PG_FORMTOP));
+    static Lines Tabs(const test::Pelmora& app, HWND main) {
+        return app.TabCaptions(test::Child(main, IDC_PG_FORMTOP));
     }
 
-    static Lines Log(HWND main) { return e2e::ListBoxLines(e2e::Child(main, IDC_LB_LOG)); }
+    static Lines Log(HWND main) { return test::ListBoxLines(test::Child(main, IDC_LB_LOG)); }
 
         static bool ListOfAlfaShown(HWND main) {
-        HWND list = e2e::ChildOfClass(main, L"SysListView32");
+        HWND list = test::ChildOfClass(main, L"SysListView32");
         return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == kAlfaRows;
     }
 
     // "&Ok" in the login dialog with the fields as they are.
-    static HWND PressOk(e2e::Pelmora& app) {
+    static HWND PressOk(test::Pelmora& app) {
         HWND dialog = app.WaitForWindow(kLoginTitle);
         EXPECT_NE(dialog, nullptr) << "no login dialog";
         if (dialog) {
-            EXPECT_TRUE(e2e::Click(e2e::Child(dialog, IDOK)));
+            EXPECT_TRUE(test::Click(test::Child(dialog, IDOK)));
         }
         return dialog;
     }
 
     // The one box that comes next; answered with `button`. Its text, or "<none>".
-    static std::wstring AnswerTheOneBox(const e2e::Pelmora& app, int button = IDOK) {
+    static std::wstring AnswerTheOneBox(const test::Pelmora& app, int button = IDOK) {
         const auto box = app.WaitForMessageBox();
         if (!box)
             return L"<none>";
@@ -176,7 +178,7 @@ protected:
     }
 
     // No box comes within a second.
-    static void ExpectNoBox(const e2e::Pelmora& app) {
+    static void ExpectNoBox(const test::Pelmora& app) {
         const auto box = app.WaitForMessageBox(1000);
         EXPECT_FALSE(box) << "a box: " << testing::PrintToString(box ? box->text : L"");
     }
@@ -186,7 +188,7 @@ protected:
 // meanwhile the user presses "&Ok" again and chooses menu commands. Those are dropped: one login,
 // one list tab, the right user in the status bar.
 TEST_F(HostFailureEndToEnd, ASecondOkWhileTheHostAsks) {
-    e2e::Pelmora app;
+    test::Pelmora app;
     app.WriteSetting(L"Login", L"LastCompanyRemember", L"1");
     app.WriteSetting(L"Login", L"LastCompanyName", L"DELTA");  // asks before it loads
     ASSERT_EQ(app.Start(), L"");
@@ -194,10 +196,10 @@ TEST_F(HostFailureEndToEnd, ASecondOkWhileTheHostAsks) {
     ASSERT_NE(main, nullptr);
     HWND dialog = app.WaitForWindow(kLoginTitle);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(e2e::SetText(e2e::Child(dialog, IDC_ED_LOGIN), L"demo"));
-    ASSERT_TRUE(e2e::SetText(e2e::Child(dialog, IDC_ED_PASSWORD), L"demo"));
-    HWND ok = e2e::Child(dialog, IDOK);
-    ASSERT_TRUE(e2e::Click(ok));
+    ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_LOGIN), L"demo"));
+    ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_PASSWORD), L"demo"));
+    HWND ok = test::Child(dialog, IDOK);
+    ASSERT_TRUE(test::Click(ok));
 
     const auto question = app.WaitForMessageBox();
     ASSERT_TRUE(question) << "the host asked nothing";
@@ -206,11 +208,11 @@ TEST_F(HostFailureEndToEnd, ASecondOkWhileTheHostAsks) {
     EXPECT_FALSE(IsWindowEnabled(dialog));
     EXPECT_FALSE(IsWindowEnabled(main));
     // What a quick user does meanwhile; the messages reach the windows as the box pumps them.
-    EXPECT_TRUE(e2e::Click(ok));
+    EXPECT_TRUE(test::Click(ok));
     EXPECT_TRUE(PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok)));
-    EXPECT_TRUE(e2e::PostCommand(main, IDM_RECEIVABLES));
-    EXPECT_TRUE(e2e::PostCommand(main, IDM_DISCONNECT));
-    EXPECT_TRUE(e2e::PostCommand(main, IDM_CLOSE));
+    EXPECT_TRUE(test::PostCommand(main, IDM_RECEIVABLES));
+    EXPECT_TRUE(test::PostCommand(main, IDM_DISCONNECT));
+    EXPECT_TRUE(test::PostCommand(main, IDM_CLOSE));
     Sleep(1500);
     ASSERT_EQ(app.MessageBoxes().size(), 1u) << "a second box came up while the host asked";
     ASSERT_TRUE(app.AnswerMessageBox(*question, IDYES));
@@ -237,24 +239,24 @@ TEST_F(HostFailureEndToEnd, CommandsWhileTheHostShowsItsOwnQuestion) {
         "login-question = Platnost hesla brzy vypr\xC5\xA1\xC3\xAD. Pokra\xC4\x8dovat?\n"
         "open-question = Firma m\xC3\xA1 neuzav\xC5\x99" "en\xC3\xA9 obdob\xC3\xAD. Otev\xC5\x99\xC3\xADt?\n"
         "question-caption = Vesk");
-    e2e::Pelmora app;
+    test::Pelmora app;
     ASSERT_EQ(app.Start(), L"");
     HWND main = app.WaitForWindow(L"Pelmora");
     ASSERT_NE(main, nullptr);
     HWND dialog = app.WaitForWindow(kLoginTitle);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(e2e::SetText(e2e::Child(dialog, IDC_ED_LOGIN), L"demo"));
-    ASSERT_TRUE(e2e::SetText(e2e::Child(dialog, IDC_ED_PASSWORD), L"demo"));
-    HWND ok = e2e::Child(dialog, IDOK);
-    ASSERT_TRUE(e2e::Click(ok));
+    ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_LOGIN), L"demo"));
+    ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_PASSWORD), L"demo"));
+    HWND ok = test::Child(dialog, IDOK);
+    ASSERT_TRUE(test::Click(ok));
 
     // During Login.
     auto question = app.WaitForMessageBox();
     ASSERT_TRUE(question) << "the host asked nothing at the login";
     EXPECT_EQ(question->text, L"Platnost hesla brzy vypr\u0161\u00ed. Pokra\u010dovat?");
-    EXPECT_TRUE(e2e::Click(ok));
-    EXPECT_TRUE(e2e::PostCommand(main, IDM_CONNECT));
-    EXPECT_TRUE(e2e::PostCommand(main, IDM_DISCONNECT));
+    EXPECT_TRUE(test::Click(ok));
+    EXPECT_TRUE(test::PostCommand(main, IDM_CONNECT));
+    EXPECT_TRUE(test::PostCommand(main, IDM_DISCONNECT));
     Sleep(1500);
     ASSERT_EQ(app.MessageBoxes().size(), 1u) << "a second login started while the host asked";
     ASSERT_TRUE(app.AnswerMessageBox(*question, IDYES));
@@ -262,20 +264,20 @@ TEST_F(HostFailureEndToEnd, CommandsWhileTheHostShowsItsOwnQuestion) {
     ExpectNoBox(app);
 
     // During OpenCompany.
-    ASSERT_TRUE(e2e::PostCommand(main, kAlfa));
+    ASSERT_TRUE(test::PostCommand(main, kAlfa));
     question = app.WaitForMessageBox();
     ASSERT_TRUE(question) << "the host asked nothing at the opening";
     EXPECT_EQ(question->text, L"Firma m\u00e1 neuzav\u0159en\u00e9 obdob\u00ed. Otev\u0159\u00edt?");
-    EXPECT_TRUE(e2e::PostCommand(main, kAlfa + 1));
-    EXPECT_TRUE(e2e::PostCommand(main, IDM_RECEIVABLES));
-    EXPECT_TRUE(e2e::PostCommand(main, IDM_DISCONNECT));
+    EXPECT_TRUE(test::PostCommand(main, kAlfa + 1));
+    EXPECT_TRUE(test::PostCommand(main, IDM_RECEIVABLES));
+    EXPECT_TRUE(test::PostCommand(main, IDM_DISCONNECT));
     Sleep(1500);
     ASSERT_EQ(app.MessageBoxes().size(), 1u) << "another opening started while the host asked";
     ASSERT_TRUE(app.AnswerMessageBox(*question, IDYES));
     const Lines status = WaitForStatus(app, main, 5);
     ASSERT_EQ(status.size(), 5u) << "the company did not open";
     EXPECT_EQ(status[2], L"Stavebniny Alfa s.r.o.");
-    EXPECT_TRUE(e2e::WaitUntil([&] { return ListOfAlfaShown(main); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return ListOfAlfaShown(main); }));
     ExpectNoBox(app);
     EXPECT_EQ(Tabs(app, main), Lines{kListCaption});
     const Lines log = Log(main);
@@ -287,24 +289,24 @@ TEST_F(HostFailureEndToEnd, CommandsWhileTheHostShowsItsOwnQuestion) {
 // the window back to "not logged in", and the next login works.
 TEST_F(HostFailureEndToEnd, LogoutAfterTheHostEndedTheSessionThenANewLogin) {
     HostConfig config("end-after-open = yes");
-    e2e::Pelmora app;
-    const e2e::OpenedCompany opened = e2e::StartWithRememberedCompany(app, L"ALFA", kAlfaRows);
+    test::Pelmora app;
+    const test::OpenedCompany opened = test::StartWithRememberedCompany(app, L"ALFA", kAlfaRows);
     ASSERT_NE(opened.list, nullptr);
     HWND main = opened.main;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return CountOf(Log(main), kLoggedOut) == 1; })) << "the session did not end";
+    ASSERT_TRUE(test::WaitUntil([&] { return CountOf(Log(main), kLoggedOut) == 1; })) << "the session did not end";
 
-    ASSERT_TRUE(e2e::PostCommand(main, IDM_DISCONNECT));
+    ASSERT_TRUE(test::PostCommand(main, IDM_DISCONNECT));
     const Lines status = WaitForStatus(app, main, 2);
     EXPECT_EQ(status.size(), 2u) << "the status bar still shows the login";
-    EXPECT_TRUE(e2e::WaitUntil([&] { return Tabs(app, main).empty(); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return Tabs(app, main).empty(); }));
     ExpectNoBox(app);
 
-    ASSERT_TRUE(e2e::PostCommand(main, IDM_CONNECT));
+    ASSERT_TRUE(test::PostCommand(main, IDM_CONNECT));
     ASSERT_NE(PressOk(app), nullptr);
     const Lines again = WaitForStatus(app, main, 5);
     ASSERT_EQ(again.size(), 5u) << "the new login did not come through";
     EXPECT_EQ(again[2], L"Stavebniny Alfa s.r.o.");
-    EXPECT_TRUE(e2e::WaitUntil([&] { return ListOfAlfaShown(main); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return ListOfAlfaShown(main); }));
     ExpectNoBox(app);
     EXPECT_EQ(Tabs(app, main), Lines{kListCaption});
 }
@@ -314,14 +316,14 @@ TEST_F(HostFailureEndToEnd, LogoutAfterTheHostEndedTheSessionThenANewLogin) {
 TEST_F(HostFailureEndToEnd, ADeadServer) {
     // The login from the dialog makes 7 calls to the session's objects; the 8th finds it dead.
     HostConfig config("dead-from-call = 8");
-    e2e::Pelmora app;
+    test::Pelmora app;
     ASSERT_EQ(app.Start(), L"");
     HWND main = app.WaitForWindow(L"Pelmora");
     ASSERT_NE(main, nullptr);
     HWND dialog = app.WaitForWindow(kLoginTitle);
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(e2e::SetText(e2e::Child(dialog, IDC_ED_LOGIN), L"demo"));
-    ASSERT_TRUE(e2e::SetText(e2e::Child(dialog, IDC_ED_PASSWORD), L"demo"));
+    ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_LOGIN), L"demo"));
+    ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_PASSWORD), L"demo"));
     ASSERT_NE(PressOk(app), nullptr);
     ASSERT_EQ(WaitForStatus(app, main, 4).size(), 4u) << "not logged in";
 
@@ -333,7 +335,7 @@ TEST_F(HostFailureEndToEnd, ADeadServer) {
     while (!expected.empty() && (expected.back() == L'\n' || expected.back() == L'\r' || expected.back() == L' '))
         expected.pop_back();
 
-    ASSERT_TRUE(e2e::PostCommand(main, kAlfa));
+    ASSERT_TRUE(test::PostCommand(main, kAlfa));
     const std::wstring first = AnswerTheOneBox(app);
     if (!expected.empty()) {
         EXPECT_EQ(first, expected);
@@ -342,17 +344,17 @@ TEST_F(HostFailureEndToEnd, ADeadServer) {
     ExpectNoBox(app);
     EXPECT_EQ(WaitForStatus(app, main, 4).size(), 4u);
 
-    ASSERT_TRUE(e2e::PostCommand(main, IDM_DISCONNECT));
+    ASSERT_TRUE(test::PostCommand(main, IDM_DISCONNECT));
     EXPECT_EQ(AnswerTheOneBox(app), first);
     EXPECT_EQ(WaitForStatus(app, main, 2).size(), 2u) << "the logout left the login in the window";
     ExpectNoBox(app);
 
-    ASSERT_TRUE(e2e::PostCommand(main, IDM_CONNECT));
+    ASSERT_TRUE(test::PostCommand(main, IDM_CONNECT));
     ASSERT_NE(PressOk(app), nullptr);
     ASSERT_EQ(WaitForStatus(app, main, 4).size(), 4u) << "the new login did not come through";
     ExpectNoBox(app);
-    ASSERT_TRUE(e2e::PostCommand(main, kAlfa));
-    EXPECT_TRUE(e2e::WaitUntil([&] { return ListOfAlfaShown(main); }));
+    ASSERT_TRUE(test::PostCommand(main, kAlfa));
+    EXPECT_TRUE(test::WaitUntil([&] { return ListOfAlfaShown(main); }));
     ExpectNoBox(app);
     EXPECT_EQ(Tabs(app, main), Lines{kListCaption});
 }
@@ -361,9 +363,9 @@ TEST_F(HostFailureEndToEnd, ADeadServer) {
 // sees the main window painted meanwhile, not a blank one.
 TEST_F(HostFailureEndToEnd, TheWindowIsPaintedDuringASlowAutomaticLogin) {
     HostConfig config("sql-pause = 3000");  // in each of the two queries
-    e2e::Pelmora app;
+    test::Pelmora app;
     app.WriteSetting(L"Login", L"RememberLastLogin", L"1");
-    app.WriteSetting(L"Login", L"Server", e2e::ComputerName());
+    app.WriteSetting(L"Login", L"Server", test::ComputerName());
     app.WriteSetting(L"Login", L"LoginName", L"demo");
     app.WriteSetting(L"Login", L"Password", L"demo");
     app.WriteSetting(L"Login", L"LastCompanyRemember", L"1");
@@ -372,12 +374,12 @@ TEST_F(HostFailureEndToEnd, TheWindowIsPaintedDuringASlowAutomaticLogin) {
     // Found without a message to the program (its title would be asked for): the one visible
     // form of the process while the login dialog stays hidden.
     HWND main = nullptr;
-    ASSERT_TRUE(e2e::WaitUntil([&] {
+    ASSERT_TRUE(test::WaitUntil([&] {
         main = VisibleFormOf(app.ProcessId());
         return main != nullptr;
     }));
     // The program stops answering: the host is in its pause.
-    ASSERT_TRUE(e2e::WaitUntil([&] {
+    ASSERT_TRUE(test::WaitUntil([&] {
         DWORD_PTR result = 0;
         return SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 200, &result) == 0;
     }));
@@ -388,7 +390,7 @@ TEST_F(HostFailureEndToEnd, TheWindowIsPaintedDuringASlowAutomaticLogin) {
     ClientToScreen(main, &strip);
     const COLORREF stripColor = GetPixel(screen, strip.x, strip.y);
     RECT logRect{};
-    HWND log = e2e::Child(main, IDC_LB_LOG);
+    HWND log = test::Child(main, IDC_LB_LOG);
     GetWindowRect(log, &logRect);
     const COLORREF logColor = GetPixel(screen, logRect.right - 30, logRect.bottom - 8);
     ReleaseDC(nullptr, screen);
@@ -399,7 +401,7 @@ TEST_F(HostFailureEndToEnd, TheWindowIsPaintedDuringASlowAutomaticLogin) {
     EXPECT_EQ(logColor, GetSysColor(COLOR_WINDOW));
     // The caption "Události VESKu" on the event log's tab: drawn only when the tab control paints.
     HWND tabs = nullptr;
-    for (int i = 0; HWND t = e2e::ChildOfClass(main, L"SysTabControl32", i); ++i) {
+    for (int i = 0; HWND t = test::ChildOfClass(main, L"SysTabControl32", i); ++i) {
         if (GetDlgCtrlID(t) != IDC_PG_FORMTOP)
             tabs = t;
     }

@@ -14,6 +14,8 @@
 #include "app/resource.h"
 #include "tests/e2e/support/Driver.h"
 
+namespace test = pelmora::test;
+
 namespace {
 
 using Lines = std::vector<std::wstring>;
@@ -33,7 +35,7 @@ bool Contains(const Lines& lines, const std::wstring& line) {
 class LoginEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const std::wstring error = e2e::RegisterStandInHost();
+        const std::wstring error = test::RegisterStandInHost();
         ASSERT_EQ(error, L"") << "the stand-in host could not be registered";
     }
 
@@ -41,17 +43,17 @@ protected:
     static void Screenshot(HWND hwnd, const wchar_t* name) {
         wchar_t folder[MAX_PATH];
         if (GetEnvironmentVariableW(L"PELMORA_E2E_SCREENSHOTS", folder, MAX_PATH))
-            e2e::SaveScreenshot(hwnd, std::wstring(folder) + L"\\" + name + L".bmp");
+            test::SaveScreenshot(hwnd, std::wstring(folder) + L"\\" + name + L".bmp");
     }
 
     // Waits until the status bar has `parts` parts and returns them (empty on time-out).
-    static Lines WaitForStatus(const e2e::Pelmora& app,
+    static Lines WaitForStatus(const test::Pelmora& app,
                                HWND main,
                                size_t parts,
                                const std::function<bool(const Lines&)>& also = nullptr) {
-        HWND status = e2e::Child(main, IDC_SB_OIA);
+        HWND status = test::Child(main, IDC_SB_OIA);
         Lines texts;
-        const bool ok = e2e::WaitUntil([&] {
+        const bool ok = test::WaitUntil([&] {
             texts = app.StatusTexts(status);
             return texts.size() == parts && (!also || also(texts));
         });
@@ -59,38 +61,38 @@ protected:
     }
 
     // Logs in through the dialog that the program shows at its first start.
-    static void LogIn(e2e::Pelmora& app, HWND main, bool remember) {
+    static void LogIn(test::Pelmora& app, HWND main, bool remember) {
         HWND dialog = app.WaitForWindow(kLoginTitle);
         ASSERT_NE(dialog, nullptr) << "no login dialog";
-        EXPECT_EQ(e2e::GetText(e2e::Child(dialog, IDC_ED_SERVER)), e2e::ComputerName());
-        EXPECT_EQ(e2e::GetText(e2e::Child(dialog, IDC_ED_LOGIN)), L"");
-        HWND check = e2e::Child(dialog, IDC_CB_REMEMBER_LAST_LOGIN);
-        EXPECT_FALSE(e2e::IsChecked(check));
-        ASSERT_TRUE(e2e::SetText(e2e::Child(dialog, IDC_ED_LOGIN), L"demo"));
-        ASSERT_TRUE(e2e::SetText(e2e::Child(dialog, IDC_ED_PASSWORD), L"demo"));
+        EXPECT_EQ(test::GetText(test::Child(dialog, IDC_ED_SERVER)), test::ComputerName());
+        EXPECT_EQ(test::GetText(test::Child(dialog, IDC_ED_LOGIN)), L"");
+        HWND check = test::Child(dialog, IDC_CB_REMEMBER_LAST_LOGIN);
+        EXPECT_FALSE(test::IsChecked(check));
+        ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_LOGIN), L"demo"));
+        ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_PASSWORD), L"demo"));
         if (remember) {
-            ASSERT_TRUE(e2e::Click(check));
-            ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::IsChecked(check); }, 5000));
+            ASSERT_TRUE(test::Click(check));
+            ASSERT_TRUE(test::WaitUntil([&] { return test::IsChecked(check); }, 5000));
         }
         Screenshot(dialog, L"login");
-        ASSERT_TRUE(e2e::Click(e2e::Child(dialog, IDOK)));
+        ASSERT_TRUE(test::Click(test::Child(dialog, IDOK)));
         const Lines status = WaitForStatus(app, main, 4, [](const Lines& t) { return t[1] == kUser; });
         ASSERT_EQ(status.size(), 4u) << "not logged in";
         // Server (as typed), user, clock, hint.
-        EXPECT_EQ(status[0], e2e::ComputerName());
-        EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(dialog); }, 10000));
+        EXPECT_EQ(status[0], test::ComputerName());
+        EXPECT_TRUE(test::WaitUntil([&] { return !IsWindowVisible(dialog); }, 10000));
     }
 };
 
 TEST_F(LoginEndToEnd, LoginOpenCompanyRefusalLogout) {
-    e2e::Pelmora app;
+    test::Pelmora app;
     ASSERT_EQ(app.Start(), L"");
     HWND main = app.WaitForWindow(L"Pelmora");
     ASSERT_NE(main, nullptr);
     ASSERT_NO_FATAL_FAILURE(LogIn(app, main, false));
 
     // The profile check and the host's login message, newest on top.
-    const Lines log = e2e::ListBoxLines(e2e::Child(main, IDC_LB_LOG));
+    const Lines log = test::ListBoxLines(test::Child(main, IDC_LB_LOG));
     ASSERT_GE(log.size(), 5u);
     EXPECT_EQ(Lines(log.end() - 4, log.end()),
               (Lines{L"Typ p\u0159ipojen\u00ed: SQL", L"Heslo u\u017eivatele: demo", L"Jm\u00e9no u\u017eivatele: demo",
@@ -98,16 +100,16 @@ TEST_F(LoginEndToEnd, LoginOpenCompanyRefusalLogout) {
     EXPECT_TRUE(Contains(log, L"U\u017eivatel " + kUser + L" je p\u0159ihl\u00e1\u0161en.")) << log.size();
 
     // The first company button: its name in the status bar, its list on the tool page.
-    ASSERT_TRUE(e2e::PostCommand(main, kAlfa));
+    ASSERT_TRUE(test::PostCommand(main, kAlfa));
     Lines status = WaitForStatus(app, main, 5);
     ASSERT_EQ(status.size(), 5u) << "no company opened";
     EXPECT_EQ(status[2], L"Stavebniny Alfa s.r.o.");
-    HWND tabs = e2e::Child(main, IDC_PG_FORMTOP);
-    EXPECT_TRUE(e2e::WaitUntil([&] { return app.TabCaptions(tabs) == Lines{kListCaption}; }, 10000));
+    HWND tabs = test::Child(main, IDC_PG_FORMTOP);
+    EXPECT_TRUE(test::WaitUntil([&] { return app.TabCaptions(tabs) == Lines{kListCaption}; }, 10000));
     Screenshot(main, L"company");
 
     // A company that the host refuses to open: the program's own box; ALFA was closed first.
-    ASSERT_TRUE(e2e::PostCommand(main, kArchiv));
+    ASSERT_TRUE(test::PostCommand(main, kArchiv));
     auto box = app.WaitForMessageBox();
     ASSERT_TRUE(box.has_value()) << "no refusal";
     EXPECT_EQ(box->caption, L"Verkol software");
@@ -123,12 +125,12 @@ TEST_F(LoginEndToEnd, LoginOpenCompanyRefusalLogout) {
     EXPECT_TRUE(app.TabCaptions(tabs).empty());
 
     // Logout: only the clock and the hint stay.
-    ASSERT_TRUE(e2e::PostCommand(main, IDM_DISCONNECT));
+    ASSERT_TRUE(test::PostCommand(main, IDM_DISCONNECT));
     EXPECT_EQ(WaitForStatus(app, main, 2).size(), 2u);
-    EXPECT_TRUE(Contains(e2e::ListBoxLines(e2e::Child(main, IDC_LB_LOG)),
+    EXPECT_TRUE(Contains(test::ListBoxLines(test::Child(main, IDC_LB_LOG)),
                          L"U\u017eivatel " + kUser + L" je odhl\u00e1\u0161en."));
 
-    ASSERT_TRUE(e2e::PostCommand(main, IDM_CLOSE));
+    ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
     EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(app.ReadSetting(L"Login", L"RememberLastLogin"), L"0");
     EXPECT_EQ(app.ReadSetting(L"Login", L"LoginName"), L"");
@@ -137,21 +139,21 @@ TEST_F(LoginEndToEnd, LoginOpenCompanyRefusalLogout) {
 }
 
 TEST_F(LoginEndToEnd, RememberedLoginAndCompanyComeBack) {
-    e2e::Pelmora app;
+    test::Pelmora app;
     ASSERT_EQ(app.Start(), L"");
     HWND main = app.WaitForWindow(L"Pelmora");
     ASSERT_NE(main, nullptr);
     ASSERT_NO_FATAL_FAILURE(LogIn(app, main, true));
-    ASSERT_TRUE(e2e::PostCommand(main, IDM_LAST_COMPANY));
+    ASSERT_TRUE(test::PostCommand(main, IDM_LAST_COMPANY));
     // An identifier with a blank.
-    ASSERT_TRUE(e2e::PostCommand(main, kGama));
+    ASSERT_TRUE(test::PostCommand(main, kGama));
     Lines status = WaitForStatus(app, main, 5);
     ASSERT_EQ(status.size(), 5u) << "no company opened";
     EXPECT_EQ(status[2], L"Gama, v.o.s.");
-    ASSERT_TRUE(e2e::PostCommand(main, IDM_CLOSE));
+    ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
     ASSERT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
     EXPECT_EQ(app.ReadSetting(L"Login", L"RememberLastLogin"), L"1");
-    EXPECT_EQ(app.ReadSetting(L"Login", L"Server"), e2e::ComputerName());
+    EXPECT_EQ(app.ReadSetting(L"Login", L"Server"), test::ComputerName());
     EXPECT_EQ(app.ReadSetting(L"Login", L"LoginName"), L"demo");
     EXPECT_EQ(app.ReadSetting(L"Login", L"Password"), L"demo");
     EXPECT_EQ(app.ReadSetting(L"Login", L"LastCompanyRemember"), L"1");
@@ -163,16 +165,16 @@ TEST_F(LoginEndToEnd, RememberedLoginAndCompanyComeBack) {
     ASSERT_NE(main, nullptr);
     status = WaitForStatus(app, main, 5);
     ASSERT_EQ(status.size(), 5u) << "the remembered login and company did not come back";
-    EXPECT_EQ(status[0], e2e::ComputerName());
+    EXPECT_EQ(status[0], test::ComputerName());
     EXPECT_EQ(status[1], kUser);
     EXPECT_EQ(status[2], L"Gama, v.o.s.");
-    EXPECT_TRUE(e2e::WaitUntil([&] { return app.TabCaptions(e2e::Child(main, IDC_PG_FORMTOP)) == Lines{kListCaption}; },
+    EXPECT_TRUE(test::WaitUntil([&] { return app.TabCaptions(test::Child(main, IDC_PG_FORMTOP)) == Lines{kListCaption}; },
                                10000));
     EXPECT_EQ(app.FindWindow(kLoginTitle), nullptr);
     EXPECT_NE(app.FindWindow(kLoginTitle, L"PelmoraForm", false), nullptr);
     EXPECT_TRUE(app.MessageBoxes().empty());
     Screenshot(main, L"remembered");
-    ASSERT_TRUE(e2e::PostCommand(main, IDM_CLOSE));
+    ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
     EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
 }
 

@@ -15,21 +15,22 @@
 
 #include "app/resource.h"
 #include "tests/e2e/support/Driver.h"
-#include "tests/integration/support/PdfChecks.h"
-#include "tests/integration/support/PdfReport.h"
+#include "tests/support/PdfChecks.h"
+#include "tests/support/PdfReport.h"
 
-using namespace pelmora::testing;
+namespace test = pelmora::test;
+using namespace pelmora::test;
 
 namespace {
 
 void Screenshot(HWND hwnd, const wchar_t* name) {
     wchar_t folder[MAX_PATH];
     if (GetEnvironmentVariableW(L"PELMORA_E2E_SCREENSHOTS", folder, MAX_PATH))
-        e2e::SaveScreenshot(hwnd, std::wstring(folder) + L"\\" + name + L".bmp");
+        test::SaveScreenshot(hwnd, std::wstring(folder) + L"\\" + name + L".bmp");
 }
 
 // The program's print dialog: a dialog of the system's class owned by the overview.
-HWND PrintDialogOf(const e2e::Pelmora& app, HWND overview) {
+HWND PrintDialogOf(const test::Pelmora& app, HWND overview) {
     for (HWND hwnd : app.Windows()) {
         wchar_t cls[64] = {};
         GetClassNameW(hwnd, cls, 64);
@@ -44,26 +45,26 @@ constexpr int kColumnX[14] = {10, 90, 250, 410, 490, 650, 810, 970, 1190, 1270, 
 
 class OverviewEndToEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(e2e::RegisterStandInHost(), L""); }
+    static void SetUpTestSuite() { ASSERT_EQ(test::RegisterStandInHost(), L""); }
 };
 
 TEST_F(OverviewEndToEnd, ExportShowsTheOverviewAndTiskPrintsIt) {
-    e2e::Pelmora app;
-    const e2e::OpenedCompany gama = e2e::StartWithRememberedCompany(app, L"GAMA 3", 4);
+    test::Pelmora app;
+    const test::OpenedCompany gama = test::StartWithRememberedCompany(app, L"GAMA 3", 4);
     ASSERT_NE(gama.list, nullptr);
     HWND main = gama.main;
     HWND list = gama.list;
 
     // 2024/017 (CZK 18876) and 2024/019 (CZK 1573).
-    e2e::PostKey(list, VK_HOME);
-    e2e::PostKey(list, VK_SPACE);
-    e2e::PostKey(list, VK_DOWN);
-    e2e::PostKey(list, VK_DOWN);
-    e2e::PostKey(list, VK_SPACE);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::TickShown(list, 0) && e2e::TickShown(list, 2); }, 10000));
-    HWND exportButton = e2e::ButtonWithText(main, L"Exportovat");
+    test::PostKey(list, VK_HOME);
+    test::PostKey(list, VK_SPACE);
+    test::PostKey(list, VK_DOWN);
+    test::PostKey(list, VK_DOWN);
+    test::PostKey(list, VK_SPACE);
+    ASSERT_TRUE(test::WaitUntil([&] { return test::TickShown(list, 0) && test::TickShown(list, 2); }, 10000));
+    HWND exportButton = test::ButtonWithText(main, L"Exportovat");
     ASSERT_NE(exportButton, nullptr);
-    ASSERT_TRUE(e2e::Click(exportButton));
+    ASSERT_TRUE(test::Click(exportButton));
     const auto box = app.WaitForMessageBox();
     ASSERT_TRUE(box.has_value()) << "no confirmation of the export";
     ASSERT_TRUE(app.AnswerMessageBox(*box, IDOK));
@@ -77,20 +78,20 @@ TEST_F(OverviewEndToEnd, ExportShowsTheOverviewAndTiskPrintsIt) {
     EXPECT_EQ(GetWindow(overview, GW_OWNER), main);
     EXPECT_TRUE(GetWindowLongPtrW(overview, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_FALSE(IsWindowEnabled(main));
-    HWND tisk = e2e::ButtonWithText(overview, L"Tisk");
-    HWND zavrit = e2e::ButtonWithText(overview, L"Zav\u0159\u00EDt");
+    HWND tisk = test::ButtonWithText(overview, L"Tisk");
+    HWND zavrit = test::ButtonWithText(overview, L"Zav\u0159\u00EDt");
     ASSERT_NE(tisk, nullptr);
     ASSERT_NE(zavrit, nullptr);
     Screenshot(overview, L"overview");
 
     // "Tisk": the print dialog, answered with OK for the default printer.
     const PdfMark start = MarkPdfs();
-    ASSERT_TRUE(e2e::Click(tisk));
+    ASSERT_TRUE(test::Click(tisk));
     HWND dialog = nullptr;
-    ASSERT_TRUE(e2e::WaitUntil([&] { return (dialog = PrintDialogOf(app, overview)) != nullptr; }, 10000))
+    ASSERT_TRUE(test::WaitUntil([&] { return (dialog = PrintDialogOf(app, overview)) != nullptr; }, 10000))
         << "no print dialog";
     Screenshot(dialog, L"overview-print-dialog");
-    ASSERT_TRUE(e2e::Click(e2e::Child(dialog, IDOK)));
+    ASSERT_TRUE(test::Click(test::Child(dialog, IDOK)));
 
     const std::optional<std::wstring> pdf = WaitForPdf(L"Export_z_programu_Pelmora", start, 60000);
     ASSERT_TRUE(pdf) << "no PDF from the print queue";
@@ -130,12 +131,12 @@ TEST_F(OverviewEndToEnd, ExportShowsTheOverviewAndTiskPrintsIt) {
         EXPECT_EQ(w.text.find(L"2024/018"), std::wstring::npos) << "an unticked receivable was printed";
 
     // "Zavřít": the overview goes, the main window works again.
-    ASSERT_TRUE(e2e::WaitUntil([&] { return IsWindowEnabled(overview) != FALSE; }, 10000));
-    ASSERT_TRUE(e2e::Click(zavrit));
-    EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindow(overview); }, 10000)) << "the closed overview was kept";
-    EXPECT_TRUE(e2e::WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }, 10000));
+    ASSERT_TRUE(test::WaitUntil([&] { return IsWindowEnabled(overview) != FALSE; }, 10000));
+    ASSERT_TRUE(test::Click(zavrit));
+    EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(overview); }, 10000)) << "the closed overview was kept";
+    EXPECT_TRUE(test::WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }, 10000));
 
-    ASSERT_TRUE(e2e::PostCommand(main, IDM_CLOSE));
+    ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
     EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
 }
 

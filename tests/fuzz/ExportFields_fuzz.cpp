@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/ExportFormat.h"
-#include "tests/unit/Cp1250.h"
+#include "tests/support/Cp1250.h"
 #include "core/Error.h"
 
 using namespace pelmora;
@@ -120,7 +120,7 @@ void CheckFile(const std::wstring& text, const LocaleFormat& locale) {
                          table.Text(0, 13).data()};
     std::string content;
     try {
-        content = BuildExportContent(client, table, locale, [](std::wstring_view t) { return testing::ToCp1250(t); });
+        content = BuildExportContent(client, table, locale, [](std::wstring_view t) { return test::ToCp1250(t); });
     } catch (const ConversionError&) {
         return;
     }

@@ -11,8 +11,7 @@
 #include "tests/integration/support/AppHarness.h"
 #include "ui/IniFile.h"
 
-using namespace fakehost;
-using apptest::MenuRow;
+using namespace pelmora::test;
 using Lines = std::vector<std::wstring>;
 
 namespace {
@@ -21,7 +20,7 @@ const std::wstring kCantOpen = L"Firmu nelze otev\u0159\u00edt!";
 const std::wstring kCantClose = L"Firmu se nepoda\u0159ilo zav\u0159\u00edt!";
 const std::wstring kCloseCaption = L"Zav\u0159\u00edt firmu";
 
-class CompaniesTest : public apptest::AppTest {
+class CompaniesTest : public AppTest {
 protected:
     const MenuRow kCheck{L"CHB_LastCompany", L"Pamatovat posledn\u00ed", L"Pamatovat posledn\u00ed", false};
     MenuRow Check(bool checked) const { return {kCheck.name, kCheck.caption, kCheck.hint, checked}; }

@@ -12,13 +12,12 @@
 #include "host/ComUtil.h"
 #include "tests/integration/support/AppHarness.h"
 
-using namespace fakehost;
-using apptest::MenuRow;
+using namespace pelmora::test;
 using Lines = std::vector<std::wstring>;
 
 namespace {
 
-class ConnectionTest : public apptest::AppTest {
+class ConnectionTest : public AppTest {
 protected:
     // The lines that the last action put on top of the event log, newest first.
     Lines NewLogLines(int before) const {
@@ -186,7 +185,7 @@ TEST_F(ConnectionTest, SecondLoginWhileLoggedIn) {
     ASSERT_EQ(w->PG_FormTop.PageCount(), 1);
 
     auto session2 = Make<FakeSession>(log, L"Session2");
-    auto user2 = apptest::MakeUser(log, L"User2", L"Bo\u017eena");
+    auto user2 = MakeUser(log, L"User2", L"Bo\u017eena");
     user2->companyListText = L"C,Gama";
     user2->companyListCount = 1;
     session2->loginUser = user2;

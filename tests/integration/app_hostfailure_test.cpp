@@ -18,17 +18,17 @@
 
 namespace {
 
-using apptest::MenuRow;
-using fakehost::Make;
-using fakehost::SqlResult;
-using fakehost::Value;
+using pelmora::test::Make;
+using pelmora::test::MenuRow;
+using pelmora::test::SqlResult;
+using pelmora::test::Value;
 using Lines = std::vector<std::wstring>;
 
 const MenuRow kCheck{L"CHB_LastCompany", L"Pamatovat posledn\u00ed", L"Pamatovat posledn\u00ed"};
 const std::wstring kAdam = L"Adam Nov\u00e1k";
 const std::wstring kNotLoggedIn = L"U\u017eivatel u\u017e nen\u00ed p\u0159ihl\u00e1\u0161en.";
 
-class HostFailureTest : public apptest::AppTest {
+class HostFailureTest : public pelmora::test::AppTest {
 public:
     // For the tables of cases below.
     using AppTest::business;
@@ -145,7 +145,7 @@ TEST_F(HostFailureTest, CommandsWhileTheHostWorksAreDropped) {
             SCOPED_TRACE(std::string(moment.name) + ": " + command.name);
             // A fresh host and window for each case: a login from the dialog that opens the
             // remembered company A.
-            session = Make<fakehost::FakeSession>(log);
+            session = Make<pelmora::test::FakeSession>(log);
             session->loginUser = user;
             RegisterSession(session);
             user->openCompany.Reset();
@@ -275,7 +275,7 @@ TEST_F(HostFailureTest, ADeadServer) {
     for (HRESULT dead : deadCodes) {
         for (bool logoutFirst : {true, false}) {
             SCOPED_TRACE(testing::Message() << std::hex << dead << (logoutFirst ? " logout first" : " login at once"));
-            session = Make<fakehost::FakeSession>(log);
+            session = Make<pelmora::test::FakeSession>(log);
             session->loginUser = user;
             RegisterSession(session);
             for (const wchar_t* method : {L"User", L"Logout"})
@@ -306,11 +306,11 @@ TEST_F(HostFailureTest, ADeadServer) {
             }
             EXPECT_TRUE(w->ShowsLogin());
 
-            auto session2 = Make<fakehost::FakeSession>(log, L"Session2");
-            auto user2 = apptest::MakeUser(log, L"User2", L"Bo\u017eena");
+            auto session2 = Make<pelmora::test::FakeSession>(log, L"Session2");
+            auto user2 = pelmora::test::MakeUser(log, L"User2", L"Bo\u017eena");
             user2->companyListText = L"A,Alfa";
             user2->companyListCount = 1;
-            user2->companies[L"A"] = apptest::MakeCompany(log, L"A", L"Alfa s.r.o.");
+            user2->companies[L"A"] = pelmora::test::MakeCompany(log, L"A", L"Alfa s.r.o.");
             session2->loginUser = user2;
             if (logoutFirst) {
                 ClearBoxes();

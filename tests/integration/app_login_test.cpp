@@ -12,12 +12,12 @@
 #include "ui/Application.h"
 #include "ui/IniFile.h"
 
-using namespace fakehost;
+using namespace pelmora::test;
 using Lines = std::vector<std::wstring>;
 
 namespace {
 
-class LoginTest : public apptest::AppTest {
+class LoginTest : public AppTest {
 protected:
     RECT ClientBounds(const pelmora::ui::Window& c) const { return c.BoundsInParent(); }
     int LoginCalls() const {

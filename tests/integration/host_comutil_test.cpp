@@ -9,7 +9,7 @@
 #include "tests/integration/support/FakeHost.h"
 
 using Microsoft::WRL::ComPtr;
-using namespace fakehost;
+using namespace pelmora::test;
 using pelmora::Bstr;
 using pelmora::Check;
 using pelmora::HostError;

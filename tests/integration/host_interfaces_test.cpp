@@ -15,10 +15,11 @@
 #include "host/VeskProfile_TLB.h"
 #include "host/uBusinessWrapper.h"
 #include "host/uSessionWrapper.h"
+#include "tests/integration/support/BusinessClass.h"
 #include "tests/integration/support/FakeHost.h"
 
 using Microsoft::WRL::ComPtr;
-using namespace fakehost;
+using namespace pelmora::test;
 
 namespace {
 
@@ -346,6 +347,36 @@ TEST_F(HostCreation, SessionOnThisComputerReachesTheRegisteredClass) {
     }
     // Nothing kept: the test's reference and the class object's.
     EXPECT_EQ(session->RefCount(), 2);
+}
+
+// The business object by the host's ProgID, served by the tests' BusinessClass: under the class the
+// ProgID names when a host is registered, else under the tests' own class, whose ProgID key goes
+// again with the BusinessClass (the tests after it find the prefix as it was).
+TEST_F(HostCreation, BusinessByProgIdReachesTheClassTheProgIdNames) {
+    CLSID registered{};
+    const bool hostRegistered = SUCCEEDED(CLSIDFromProgID(kVeskBusinessProgId, &registered));
+    auto business = Make<FakeBusiness>(log_);
+    {
+        BusinessClass served(static_cast<IVeskBusiness*>(business.Get()));
+        EXPECT_EQ(served.RegisteredHere(), !hostRegistered);
+        CLSID named{};
+        ASSERT_EQ(CLSIDFromProgID(kVeskBusinessProgId, &named), S_OK);
+        EXPECT_TRUE(IsEqualGUID(named, hostRegistered ? registered : kTestBusinessClass));
+        EXPECT_TRUE(IsEqualGUID(served.Clsid(), named));
+        ComPtr<IVeskBusiness> created = CreateVeskBusiness();
+        EXPECT_EQ(created.Get(), static_cast<IVeskBusiness*>(business.Get()));
+        EXPECT_EQ(served.Registration().CreateCount(), 1u);
+    }
+    CLSID after{};
+    EXPECT_EQ(SUCCEEDED(CLSIDFromProgID(kVeskBusinessProgId, &after)), hostRegistered);
+    HKEY key = nullptr;
+    const LSTATUS open = RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                                       (std::wstring(L"Software\\Classes\\") + kVeskBusinessProgId).c_str(), 0,
+                                       KEY_READ, &key);
+    if (open == ERROR_SUCCESS)
+        RegCloseKey(key);
+    EXPECT_EQ(open == ERROR_SUCCESS, hostRegistered);
+    EXPECT_EQ(business->RefCount(), 1);  // the class object let its reference go
 }
 
 TEST_F(HostCreation, SessionOnAForeignComputerFailsWithAnError) {

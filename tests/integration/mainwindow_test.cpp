@@ -18,9 +18,10 @@
 #include "ui/Clock.h"
 #include "ui/DateTimeText.h"
 #include "core/Error.h"
-#include "ui/MessageBox.h"
+#include "tests/integration/support/MessageBoxRecorder.h"
 
 using namespace pelmora::ui;
+using pelmora::test::MessageBoxRecorder;
 
 namespace {
 

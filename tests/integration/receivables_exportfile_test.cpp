@@ -12,12 +12,12 @@
 #include "ui/Clock.h"
 #include "core/Error.h"
 
-#include "tests/integration/support/FileBytes.h"
+#include "tests/support/FileBytes.h"
 
 namespace {
 
-using testfiles::ReadBytes;
-using testfiles::WriteBytes;
+using pelmora::test::ReadBytes;
+using pelmora::test::WriteBytes;
 
 class ScratchFolder {
 public:

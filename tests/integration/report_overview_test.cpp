@@ -20,11 +20,12 @@
 #include "ui/Controls.h"
 #include "core/Error.h"
 #include "ui/Form.h"
-#include "ui/MessageBox.h"
+#include "tests/integration/support/MessageBoxRecorder.h"
 #include "ui/StringGrid.h"
 
 using namespace pelmora;
 using namespace pelmora::ui;
+using pelmora::test::MessageBoxRecorder;
 
 namespace {
 

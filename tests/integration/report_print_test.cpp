@@ -19,15 +19,15 @@
 #include "report/GridPrinter.h"
 #include "core/PrintLayout.h"
 #include "report/pmStringGrid.h"
-#include "tests/integration/support/PdfChecks.h"
-#include "tests/integration/support/PdfReport.h"
+#include "tests/support/PdfChecks.h"
+#include "tests/support/PdfReport.h"
+#include "tests/integration/support/MessageBoxRecorder.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
-#include "ui/MessageBox.h"
 
 using namespace pelmora;
-using namespace pelmora::testing;
+using namespace pelmora::test;
 using namespace pelmora::ui;
 
 namespace {

@@ -16,11 +16,12 @@
 #include "ui/Form.h"
 #include "ui/Icons.h"
 #include "ui/MenuBar.h"
-#include "ui/MessageBox.h"
 #include "ui/PageControl.h"
 #include "ui/StatusBar.h"
+#include "tests/integration/support/MessageBoxRecorder.h"
 
 using namespace pelmora::ui;
+using pelmora::test::MessageBoxRecorder;
 
 namespace {
 

@@ -21,13 +21,14 @@
 #include "PelmoraVersion.h"
 #include "app/resource.h"
 #include "tests/e2e/support/Driver.h"
-#include "tests/integration/support/RemoveTree.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/RemoveTree.h"
 
-#include "tests/integration/support/FileBytes.h"
+namespace test = pelmora::test;
 
 namespace {
 
-using testfiles::ReadBytes;
+using test::ReadBytes;
 
 using Lines = std::vector<std::wstring>;
 
@@ -230,7 +231,7 @@ class PackageInstall : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        ASSERT_EQ(e2e::RegisterStandInHost(), L"");
+        ASSERT_EQ(test::RegisterStandInHost(), L"");
     }
     static void TearDownTestSuite() { CoUninitialize(); }
 
@@ -245,7 +246,7 @@ protected:
     static void RemoveEverything() {
         for (const std::wstring& code : InstalledProducts())
             RunCommand(L"msiexec.exe /x " + code + L" /qn");
-        testfiles::RemoveTree(InstallFolder());
+        test::RemoveTree(InstallFolder());
         DeleteFileW(ShortcutPath().c_str());
     }
 };
@@ -278,29 +279,29 @@ TEST_F(PackageInstall, InstallRunUpgradeUninstall) {
     // The installed program: log in as demo with the login remembered, open GAMA 3, export its
     // first receivable. Its settings and the export land beside it.
     {
-        e2e::Pelmora app(e2e::Pelmora::Installed{folder});
+        test::Pelmora app(test::Pelmora::Installed{folder});
         ASSERT_EQ(app.ExePath(), exe);
         ASSERT_EQ(app.Start(), L"");
         HWND main = app.WaitForWindow(L"Pelmora");
         ASSERT_NE(main, nullptr);
         HWND dialog = app.WaitForWindow(L"P\u0159ipojen\u00ed");
         ASSERT_NE(dialog, nullptr) << "no login dialog";
-        ASSERT_TRUE(e2e::SetText(e2e::Child(dialog, IDC_ED_LOGIN), L"demo"));
-        ASSERT_TRUE(e2e::SetText(e2e::Child(dialog, IDC_ED_PASSWORD), L"demo"));
-        HWND remember = e2e::Child(dialog, IDC_CB_REMEMBER_LAST_LOGIN);
-        ASSERT_TRUE(e2e::Click(remember));
-        ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::IsChecked(remember); }, 5000));
-        ASSERT_TRUE(e2e::Click(e2e::Child(dialog, IDOK)));
-        HWND status = e2e::Child(main, IDC_SB_OIA);
-        ASSERT_TRUE(e2e::WaitUntil([&] {
+        ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_LOGIN), L"demo"));
+        ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_PASSWORD), L"demo"));
+        HWND remember = test::Child(dialog, IDC_CB_REMEMBER_LAST_LOGIN);
+        ASSERT_TRUE(test::Click(remember));
+        ASSERT_TRUE(test::WaitUntil([&] { return test::IsChecked(remember); }, 5000));
+        ASSERT_TRUE(test::Click(test::Child(dialog, IDOK)));
+        HWND status = test::Child(main, IDC_SB_OIA);
+        ASSERT_TRUE(test::WaitUntil([&] {
             const Lines texts = app.StatusTexts(status);
             return texts.size() == 4 && texts[1] == kUser;
         })) << "not logged in";
 
-        ASSERT_TRUE(e2e::PostCommand(main, kGama));
+        ASSERT_TRUE(test::PostCommand(main, kGama));
         HWND list = nullptr;
-        ASSERT_TRUE(e2e::WaitUntil([&] {
-            list = e2e::ChildOfClass(main, L"SysListView32");
+        ASSERT_TRUE(test::WaitUntil([&] {
+            list = test::ChildOfClass(main, L"SysListView32");
             return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 4;
         })) << "the company's list did not come";
         // The side panel's "O programu" block shows the installed program's version.
@@ -308,22 +309,22 @@ TEST_F(PackageInstall, InstallRunUpgradeUninstall) {
         std::wstring about;
         for (const wchar_t* richEdit : {L"RICHEDIT50W", L"RichEdit50W"}) {
             for (int i = 0;; ++i) {
-                HWND edit = e2e::ChildOfClass(main, richEdit, i);
+                HWND edit = test::ChildOfClass(main, richEdit, i);
                 if (!edit)
                     break;
-                const std::wstring text = e2e::GetText(edit);
+                const std::wstring text = test::GetText(edit);
                 if (text.find(L"Verkol software s.r.o.") != std::wstring::npos)
                     about = text;
             }
         }
         EXPECT_NE(about.find(L"Verze " + kVersion), std::wstring::npos) << testing::PrintToString(about);
 
-        e2e::PostKey(list, VK_HOME);
-        e2e::PostKey(list, VK_SPACE);
-        ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::TickShown(list, 0); }, 10000));
-        HWND button = e2e::ButtonWithText(main, L"Exportovat");
+        test::PostKey(list, VK_HOME);
+        test::PostKey(list, VK_SPACE);
+        ASSERT_TRUE(test::WaitUntil([&] { return test::TickShown(list, 0); }, 10000));
+        HWND button = test::ButtonWithText(main, L"Exportovat");
         ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(e2e::Click(button));
+        ASSERT_TRUE(test::Click(button));
         const auto box = app.WaitForMessageBox();
         ASSERT_TRUE(box.has_value()) << "no confirmation of the export";
         const std::wstring saved = L"Data byla ulo\u017Eena do souboru " + folder + L"\\";
@@ -332,8 +333,8 @@ TEST_F(PackageInstall, InstallRunUpgradeUninstall) {
         HWND overview = app.WaitForWindow(L"Verkol software Pelmora");
         ASSERT_NE(overview, nullptr) << "no export overview";
         PostMessageW(overview, WM_CLOSE, 0, 0);
-        EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
-        ASSERT_TRUE(e2e::PostCommand(main, IDM_CLOSE));
+        EXPECT_TRUE(test::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
+        ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
         ASSERT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
         EXPECT_EQ(app.ReadSetting(L"Login", L"LoginName"), L"demo");
         EXPECT_EQ(app.ReadSetting(L"Login", L"LastCompanyName"), L"GAMA 3");

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/unit/Cp1250.h"
+#include "tests/support/Cp1250.h"
 #include "core/Error.h"
 
 using namespace pelmora;
@@ -12,7 +12,7 @@ using namespace pelmora;
 namespace {
 
 const LocaleFormat kCzech{L',', L"d. M. yyyy"};
-const AnsiConverter kCp1250 = [](std::wstring_view text) { return pelmora::testing::ToCp1250(text); };
+const AnsiConverter kCp1250 = [](std::wstring_view text) { return pelmora::test::ToCp1250(text); };
 
 std::string Zeros(size_t n) {
     return std::string(n, '0');

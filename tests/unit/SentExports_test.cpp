@@ -8,14 +8,14 @@
 #include <thread>
 #include <vector>
 
-#include "tests/unit/Cp1250.h"
+#include "tests/support/Cp1250.h"
 
 using namespace pelmora;
 
 namespace {
 
 const LocaleFormat kCzech{L',', L"d. M. yyyy"};
-const AnsiConverter kCp1250 = [](std::wstring_view text) { return pelmora::testing::ToCp1250(text); };
+const AnsiConverter kCp1250 = [](std::wstring_view text) { return pelmora::test::ToCp1250(text); };
 
 ReceivableTable::Row Row(std::wstring vs, std::wstring issued, std::wstring total, std::wstring currency,
                          std::wstring customerIco) {

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/integration/support/RemoveTree.h"
+#include "tests/support/RemoveTree.h"
 
-namespace e2e {
+namespace pelmora::test {
 
 namespace {
 
@@ -46,8 +46,6 @@ std::wstring ClassOf(HWND hwnd) {
     GetClassNameW(hwnd, name, 256);
     return name;
 }
-
-using testfiles::RemoveTree;
 
 // Memory in the program's address space, for messages whose structures are not marshalled.
 class RemoteMemory {
@@ -513,12 +511,6 @@ bool SaveScreenshot(HWND hwnd, const std::wstring& path) {
     return ok;
 }
 
-std::wstring ComputerName() {
-    wchar_t name[256];
-    DWORD size = 256;
-    return GetComputerNameW(name, &size) ? std::wstring(name, size) : std::wstring();
-}
-
 HWND ButtonWithText(HWND parent, const std::wstring& text) {
     for (int i = 0;; ++i) {
         HWND button = ChildOfClass(parent, L"Button", i);
@@ -567,4 +559,4 @@ OpenedCompany StartWithRememberedCompany(Pelmora& app, const std::wstring& compa
     return opened;
 }
 
-}  // namespace e2e
+}  // namespace pelmora::test

@@ -1,15 +1,16 @@
 #pragma once
 // Drives the real Pelmora.exe from another process, as a user would, through window messages:
 //
-//   e2e::Pelmora app;                        // a fresh folder with its own copy of Pelmora.exe
+//   namespace test = pelmora::test;
+//   test::Pelmora app;                       // a fresh folder with its own copy of Pelmora.exe
 //   app.WriteSetting(L"Login", L"RememberLastLogin", L"1");   // optional, before Start
 //   app.Start();
 //   HWND dialog = app.WaitForWindow(L"Připojení");
-//   e2e::SetText(e2e::Child(dialog, IDC_ED_LOGIN), L"demo");
-//   e2e::Click(e2e::Child(dialog, IDOK));
+//   test::SetText(test::Child(dialog, IDC_ED_LOGIN), L"demo");
+//   test::Click(test::Child(dialog, IDOK));
 //   HWND main = app.WaitForWindow(L"Pelmora");
-//   e2e::WaitUntil([&] { return app.StatusTexts(e2e::Child(main, IDC_SB_OIA)).size() == 4; });
-//   e2e::PostCommand(main, IDM_COMPANY_FIRST);        // the first company button
+//   test::WaitUntil([&] { return app.StatusTexts(test::Child(main, IDC_SB_OIA)).size() == 4; });
+//   test::PostCommand(main, IDM_COMPANY_FIRST);       // the first company button
 //   ...                                              // the process ends with the object
 //
 // Every wait is bounded (kTimeoutMs unless given) and answers "not found" instead of hanging;
@@ -29,14 +30,12 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+#include "tests/support/ComputerName.h"
+#include "tests/support/TestClock.h"
+
+namespace pelmora::test {
 
 inline constexpr DWORD kTimeoutMs = 30000;
-
-// The program's clock in every test (PELMORA_CLOCK), whatever the day the tests run on, and the
-// export files' key ("mmdd") for that day.
-inline constexpr const wchar_t* kClock = L"2027-01-05 10:30:00";
-inline constexpr const wchar_t* kClockDayKey = L"0105";
 
 // The program and the stand-in host as this build made them (Windows paths).
 std::wstring BuiltPelmoraExe();
@@ -141,8 +140,6 @@ std::vector<std::wstring> ListBoxLines(HWND listBox);
 // Captures a window as it is on the screen into a 24-bit BMP file; false when it can't.
 bool SaveScreenshot(HWND hwnd, const std::wstring& path);
 
-// This computer's name, as the login dialog fills its server field with it.
-std::wstring ComputerName();
 // The first button (at any depth) with this caption; nullptr if none.
 HWND ButtonWithText(HWND parent, const std::wstring& text);
 // A key pressed and released, posted as the program's message loop receives it from the keyboard.
@@ -158,4 +155,4 @@ struct OpenedCompany {
 };
 OpenedCompany StartWithRememberedCompany(Pelmora& app, const std::wstring& company, int rowCount);
 
-}  // namespace e2e
+}  // namespace pelmora::test

@@ -7,32 +7,13 @@
 #include <ostream>
 
 #include "app/resource.h"
-#include "host/ComUtil.h"
-#include "tests/integration/support/RemoveTree.h"
+#include "tests/support/ComputerName.h"
+#include "tests/support/RemoveTree.h"
+#include "tests/support/Text.h"
 #include "ui/Application.h"
 #include "ui/IniFile.h"
 
-namespace apptest {
-
-using namespace fakehost;
-
-namespace {
-
-constexpr wchar_t kBusinessProgId[] = L"VeskUcetnictvi.VeskBusinessZavazekPohledavka";
-constexpr wchar_t kBusinessProgIdKey[] = L"Software\\Classes\\VeskUcetnictvi.VeskBusinessZavazekPohledavka";
-// Used only when no host is registered in the prefix: the tests' own class for the ProgID.
-constexpr wchar_t kTestBusinessClsid[] = L"{6D1C2E57-93A4-4F0B-8E21-5B7A0C3D9F10}";
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text)
-        out += c < 0x80 ? static_cast<char>(c) : '?';
-    return out;
-}
-
-using testfiles::RemoveTree;
-
-}  // namespace
+namespace pelmora::test {
 
 ComPtr<FakeCompany> MakeCompany(const std::shared_ptr<CallLog>& log,
                                 const std::wstring& id,
@@ -62,7 +43,7 @@ AppTest::AppTest() {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES |
                                                   ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
         InitCommonControlsEx(&icc);
-        pelmora::ui::Application::Instance().SetTitle(L"Pelmora");
+        ui::Application::Instance().SetTitle(L"Pelmora");
         return true;
     }();
     (void)commonControls;
@@ -96,43 +77,27 @@ AppTest::AppTest() {
                                                                static_cast<IVeskProfileInformation*>(profile.Get()));
     sessionRegistration_ =
         std::make_unique<ClassRegistration>(CLSID_CoVeskSession, static_cast<IVeskSession*>(session.Get()));
-    // The receivables list creates the business object by its ProgID: served by the fake under
-    // whatever class the ProgID names (the stand-in host's, when it is registered in the prefix).
-    CLSID businessClass{};
-    if (FAILED(CLSIDFromProgID(kBusinessProgId, &businessClass))) {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(kBusinessProgIdKey) + L"\\CLSID").c_str(), 0, nullptr, 0,
-                            KEY_WRITE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
-            RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kTestBusinessClsid),
-                           static_cast<DWORD>(sizeof(kTestBusinessClsid)));
-            RegCloseKey(key);
-            progIdWritten_ = true;
-        }
-        CLSIDFromString(kTestBusinessClsid, &businessClass);
-    }
-    businessRegistration_ =
-        std::make_unique<ClassRegistration>(businessClass, static_cast<IVeskBusiness*>(business.Get()));
+    // The receivables list creates the business object by its ProgID.
+    businessClass_ = std::make_unique<BusinessClass>(static_cast<IVeskBusiness*>(business.Get()));
 
     w = std::make_unique<TfrmPriklad>();
-    w->SetSettings(std::make_unique<pelmora::ui::IniFile>(iniPath_));
+    w->SetSettings(std::make_unique<ui::IniFile>(iniPath_));
 }
 
 AppTest::~AppTest() {
     dlg.reset();
     if (w)
         w->SetLoginDialog(nullptr);
-    pelmora::ui::Application::Instance().SetMainForm(nullptr);
+    ui::Application::Instance().SetMainForm(nullptr);
     w.reset();
     // Everything COM before the apartment ends.
     profileRegistration_.reset();
     sessionRegistration_.reset();
-    businessRegistration_.reset();
+    businessClass_.reset();
     profile.Reset();
     session.Reset();
     user.Reset();
     business.Reset();
-    if (progIdWritten_)
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, kBusinessProgIdKey);
     // A quit message left by a test must not end the next one's loops.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
@@ -141,7 +106,7 @@ AppTest::~AppTest() {
 }
 
 std::wstring AppTest::Server() {
-    return pelmora::ComputerName();
+    return ComputerName();
 }
 
 TfrmPripojeni& AppTest::OpenDialog() {
@@ -180,14 +145,14 @@ void AppTest::RegisterSession(const ComPtr<FakeSession>& next) {
 
 std::vector<MenuRow> AppTest::FirmaRows() const {
     std::vector<MenuRow> rows;
-    for (pelmora::ui::MenuItem* item : w->dxSI_Company->Items())
+    for (ui::MenuItem* item : w->dxSI_Company->Items())
         rows.push_back({item->Name(), item->Caption(), item->Hint(), item->Checked()});
     return rows;
 }
 
 int AppTest::CloseButtonCount() const {
     int n = 0;
-    for (pelmora::ui::MenuItem* item : w->dxSI_Company->Items())
+    for (ui::MenuItem* item : w->dxSI_Company->Items())
         n += item->Name() == L"dxBB_CloseCompany" ? 1 : 0;
     return n;
 }
@@ -208,7 +173,7 @@ bool AppTest::IniExists() const {
 }
 
 std::wstring AppTest::IniValue(const wchar_t* key, const wchar_t* section) const {
-    return pelmora::ui::IniFile(iniPath_).ReadString(section, key, L"<none>");
+    return ui::IniFile(iniPath_).ReadString(section, key, L"<none>");
 }
 
 bool AppTest::IniHasKey(const wchar_t* key, const wchar_t* section) const {
@@ -216,7 +181,7 @@ bool AppTest::IniHasKey(const wchar_t* key, const wchar_t* section) const {
 }
 
 void AppTest::WriteIni(const wchar_t* key, const std::wstring& value, const wchar_t* section) {
-    pelmora::ui::IniFile(iniPath_).WriteString(section, key, value);
+    ui::IniFile(iniPath_).WriteString(section, key, value);
 }
 
 std::string AppTest::IniBytes() const {
@@ -231,4 +196,4 @@ std::vector<std::wstring> AppTest::BoxTexts() const {
     return texts;
 }
 
-}  // namespace apptest
+}  // namespace pelmora::test

@@ -4,7 +4,7 @@
 // folder of the test's own. The usual host: a valid profile, a session that logs "adam" in, and
 // his two companies A (Alfa) and B (Beta).
 //
-//   class MyTest : public apptest::AppTest {};
+//   class MyTest : public pelmora::test::AppTest {};
 //   TEST_F(MyTest, ...) { OpenDialog(); SetFields(Server(), L"adam", L"heslo"); ClickOk(); ... }
 #include <windows.h>
 
@@ -16,19 +16,19 @@
 
 #include "app/uFrmPriklad.h"
 #include "app/uFrmPripojeni.h"
+#include "tests/integration/support/BusinessClass.h"
 #include "tests/integration/support/FakeHost.h"
+#include "tests/integration/support/MessageBoxRecorder.h"
 #include "ui/MessageBox.h"
 
-namespace apptest {
-
-using fakehost::ComPtr;
+namespace pelmora::test {
 
 // A company as the fake host knows it: identifier and the display name in its record.
-ComPtr<fakehost::FakeCompany> MakeCompany(const std::shared_ptr<fakehost::CallLog>& log,
+ComPtr<FakeCompany> MakeCompany(const std::shared_ptr<CallLog>& log,
                                           const std::wstring& id,
                                           const std::wstring& displayName);
 // A user as Login hands it out: the company list and the display name in its record.
-ComPtr<fakehost::FakeUser> MakeUser(const std::shared_ptr<fakehost::CallLog>& log,
+ComPtr<FakeUser> MakeUser(const std::shared_ptr<CallLog>& log,
                                     const std::wstring& name,
                                     const std::wstring& displayName);
 
@@ -59,9 +59,9 @@ protected:
     void LogIn();
 
     // The session's class now hands out `session` (a new session object for the next login).
-    void RegisterSession(const ComPtr<fakehost::FakeSession>& session);
+    void RegisterSession(const ComPtr<FakeSession>& session);
     // The class object that creates the profile information (its creation can be made to fail).
-    fakehost::FakeClassFactory& ProfileFactory() { return profileRegistration_->Factory(); }
+    FakeClassFactory& ProfileFactory() { return profileRegistration_->Factory(); }
 
     std::vector<MenuRow> FirmaRows() const;
     // Run-time items of "&Firma" named dxBB_CloseCompany, and the entries "Zavřít firmu" in the real menu.
@@ -80,27 +80,26 @@ protected:
     const std::wstring& Folder() const { return folder_; }
 
     // The boxes of the program's refusals and of the error display.
-    std::vector<pelmora::ui::MessageBoxCall> Boxes() const { return boxes_.Calls(); }
+    std::vector<ui::MessageBoxCall> Boxes() const { return boxes_.Calls(); }
     std::vector<std::wstring> BoxTexts() const;
     void ClearBoxes() { boxes_.Clear(); }
 
-    std::shared_ptr<fakehost::CallLog> log = std::make_shared<fakehost::CallLog>();
-    ComPtr<fakehost::FakeProfileInformation> profile;
-    ComPtr<fakehost::FakeSession> session;
-    ComPtr<fakehost::FakeUser> user;
-    ComPtr<fakehost::FakeBusiness> business;
+    std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
+    ComPtr<FakeProfileInformation> profile;
+    ComPtr<FakeSession> session;
+    ComPtr<FakeUser> user;
+    ComPtr<FakeBusiness> business;
     std::unique_ptr<TfrmPriklad> w;
     std::unique_ptr<TfrmPripojeni> dlg;
 
 private:
-    fakehost::ComApartment apartment_;
+    ComApartment apartment_;
     std::wstring folder_;
     std::wstring iniPath_;
-    std::unique_ptr<fakehost::ClassRegistration> profileRegistration_;
-    std::unique_ptr<fakehost::ClassRegistration> sessionRegistration_;
-    std::unique_ptr<fakehost::ClassRegistration> businessRegistration_;
-    bool progIdWritten_ = false;
-    pelmora::ui::MessageBoxRecorder boxes_;
+    std::unique_ptr<ClassRegistration> profileRegistration_;
+    std::unique_ptr<ClassRegistration> sessionRegistration_;
+    std::unique_ptr<BusinessClass> businessClass_;
+    MessageBoxRecorder boxes_;
 };
 
-}  // namespace apptest
+}  // namespace pelmora::test

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace fakehost {
+namespace pelmora::test {
 
 std::wstring Call::ToString() const {
     std::wstring line = object + L"." + method + L"(";
@@ -392,4 +392,4 @@ ComApartment::~ComApartment() {
         CoUninitialize();
 }
 
-}  // namespace fakehost
+}  // namespace pelmora::test

@@ -5,10 +5,11 @@
 // with or without COM error information, and can run a hook while it is inside the call
 // (for events that the host sends during a call).
 //
-//   auto log = std::make_shared<fakehost::CallLog>();
-//   auto session = fakehost::Make<fakehost::FakeSession>(log);
-//   session->loginUser = fakehost::Make<fakehost::FakeUser>(log);
-//   fakehost::ClassRegistration reg(CLSID_CoVeskSession, session.Get());
+//   using namespace pelmora::test;
+//   auto log = std::make_shared<CallLog>();
+//   auto session = Make<FakeSession>(log);
+//   session->loginUser = Make<FakeUser>(log);
+//   ClassRegistration reg(CLSID_CoVeskSession, session.Get());
 //   ... code under test ...
 //   EXPECT_EQ(log->Lines(), (std::vector<std::wstring>{L"Session.SetEvents(sink)", ...}));
 #include <functional>
@@ -23,7 +24,7 @@
 #include "host/VeskProfileInfo_TLB.h"
 #include "host/VeskProfile_TLB.h"
 
-namespace fakehost {
+namespace pelmora::test {
 
 using Microsoft::WRL::ComPtr;
 
@@ -435,4 +436,4 @@ private:
     HRESULT hr_;
 };
 
-}  // namespace fakehost
+}  // namespace pelmora::test

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/integration/support/PdfReport.h"
+#include "tests/support/PdfReport.h"
 
-namespace pelmora::testing {
+namespace pelmora::test {
 
 enum class Anchor { Left, Right, Centre };
 
@@ -164,4 +164,4 @@ inline ::testing::AssertionResult RulesAt(const GrayPage& page,
     return ::testing::AssertionSuccess();
 }
 
-}  // namespace pelmora::testing
+}  // namespace pelmora::test

@@ -17,28 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/integration/support/RemoveTree.h"
+#include "tests/support/RemoveTree.h"
+#include "tests/support/Text.h"
 
-namespace pelmora::testing {
-
-inline std::string Narrow(std::wstring_view text) {
-    if (text.empty())
-        return {};
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-inline std::wstring Widen(std::string_view text) {
-    if (text.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
+namespace pelmora::test {
 
 // The Linux home as Wine sees it ("Z:\root"), from Wine's WINEHOMEDIR ("\??\Z:\root").
 inline std::wstring LinuxHome() {
@@ -138,7 +120,7 @@ inline std::optional<std::wstring> WaitForPdf(const std::wstring& prefix, const 
 inline std::wstring WorkFolder() {
     static const std::wstring folder = [] {
         std::wstring f = L"Z:\\tmp\\pelmora-report-test-" + std::to_wstring(GetCurrentProcessId());
-        testfiles::RemoveTree(f);
+        RemoveTree(f);
         CreateDirectoryW(f.c_str(), nullptr);
         return f;
     }();
@@ -343,4 +325,4 @@ inline std::pair<int, int> DarkExtent(const GrayPage& page, int y) {
     return {first, last};
 }
 
-}  // namespace pelmora::testing
+}  // namespace pelmora::test

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace testfiles {
+namespace pelmora::test {
 
 // The file's bytes, or "<missing>" when it can't be opened.
 inline std::string ReadBytes(const std::wstring& path) {
@@ -29,4 +29,4 @@ inline void WriteBytes(const std::wstring& path, const std::string& bytes) {
     CloseHandle(file);
 }
 
-}  // namespace testfiles
+}  // namespace pelmora::test

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace pelmora::testing {
+namespace pelmora::test {
 
 inline std::string ToCp1250(std::wstring_view text) {
     struct Pair {
@@ -37,4 +37,4 @@ inline std::string ToCp1250(std::wstring_view text) {
     return out;
 }
 
-}  // namespace pelmora::testing
+}  // namespace pelmora::test

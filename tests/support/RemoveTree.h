@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace testfiles {
+namespace pelmora::test {
 
 inline void RemoveTree(const std::wstring& folder) {
     WIN32_FIND_DATAW data;
@@ -25,4 +25,4 @@ inline void RemoveTree(const std::wstring& folder) {
     RemoveDirectoryW(folder.c_str());
 }
 
-}  // namespace testfiles
+}  // namespace pelmora::test

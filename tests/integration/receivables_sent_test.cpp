@@ -1,0 +1,222 @@
+// Receivables that earlier export files of the open company hold: greyed rows with the files named
+// in their tooltip, found beside the loading, and the summary line beside "Exportovat".
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/LocaleText.h"
+#include "core/UserLocale.h"
+#include "tests/integration/support/MessageBoxRecorder.h"
+#include "tests/integration/support/ReceivablesFrame.h"
+#include "tests/support/FileBytes.h"
+
+using namespace pelmora::test;
+using pelmora::ui::Application;
+
+namespace {
+
+// Receivables that earlier export files hold, and the line beside "Exportovat".
+class SentTest : public ExportTest {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
+        boxes = std::make_unique<MessageBoxRecorder>();
+    }
+    void TearDown() override {
+        boxes.reset();
+        ExportTest::TearDown();
+    }
+    // The list command again, with the same three receivables (the fake answers the statements
+    // in the order of its results).
+    TFrmSeznamPohledavek& Reload() {
+        SqlResult rows;
+        rows.rows = {Receivable(L"C", L"111"), Receivable(L"A", L"222"), Receivable(L"B", L"333")};
+        business->results.push_back(rows);
+        business->results.push_back(SqlResult{{OwnCompany()}});
+        TFrmSeznamPohledavek& f = Open();
+        ShowAndLayOut();
+        f.WaitForSentMarks();
+        list = f.cxgrdSeznamPohledavek.ListHwnd();
+        return f;
+    }
+    static void SetLastWrite(const std::wstring& name, WORD year, WORD month, WORD day) {
+        HANDLE file = CreateFileW((ExeFolder() + L"\\" + name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << "no file";
+        SYSTEMTIME local{year, month, 0, day, 12, 0, 0, 0};
+        FILETIME localTime{}, utc{};
+        SystemTimeToFileTime(&local, &localTime);
+        LocalFileTimeToFileTime(&localTime, &utc);
+        SetFileTime(file, nullptr, nullptr, &utc);
+        CloseHandle(file);
+    }
+    static std::wstring Date(int year, int month, int day) {
+        return *pelmora::ShortDateParser(pelmora::UserLocaleFormat()).Format({year, month, day});
+    }
+    std::wstring Summary(const TFrmSeznamPohledavek& f) const { return f.LB_Vyber.Text(); }
+    // What the list view hears before it paints a row: greyed text or the default.
+    std::pair<LRESULT, COLORREF> DrawRow(TFrmSeznamPohledavek& f, int row) const {
+        NMLVCUSTOMDRAW draw{};
+        draw.nmcd.hdr.hwndFrom = list;
+        draw.nmcd.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+        draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+        draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+        draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+        draw.clrText = CLR_DEFAULT;
+        const LRESULT result = SendMessageW(f.cxgrdSeznamPohledavek.Hwnd(), WM_NOTIFY, draw.nmcd.hdr.idFrom,
+                                            reinterpret_cast<LPARAM>(&draw));
+        return {result, draw.clrText};
+    }
+
+    std::unique_ptr<MessageBoxRecorder> boxes;
+    const std::wstring dot = L" \u00B7 ";
+};
+
+TEST_F(SentTest, ExportedRowsAreMarkedAndCountedWhenTheListLoadsAgain) {
+    TFrmSeznamPohledavek& first = OpenThree();
+    first.WaitForSentMarks();
+    EXPECT_EQ(Summary(first), L"Vybr\u00E1no 0 z 3");
+    EXPECT_EQ(first.Sent().SentCount(), 0u);
+    first.cxgrdSeznamPohledavek.ToggleTick(0);
+    first.cxgrdSeznamPohledavek.ToggleTick(2);
+    EXPECT_EQ(Summary(first), L"Vybr\u00E1no 2 z 3" + dot + L"500,00 CZK");
+    first.cxbtnExportovatClick();
+    ASSERT_EQ(boxes->Calls().size(), 1u);  // the confirmation, nothing else
+    SetLastWrite(TodaysFirstFile(), 2027, 1, 5);
+
+    TFrmSeznamPohledavek& f = Reload();
+    EXPECT_EQ(boxes->Calls().size(), 1u);
+    const std::vector<bool> sent = {true, false, true};
+    for (size_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(f.Sent().IsSent(r), sent[r]) << r;
+        EXPECT_EQ(f.cxgrdSeznamPohledavek.RowDimmed(static_cast<int>(r)), sent[r]) << r;
+        const auto [result, colour] = DrawRow(f, static_cast<int>(r));
+        EXPECT_EQ(result, sent[r] ? CDRF_NEWFONT : CDRF_DODEFAULT) << r;
+        EXPECT_EQ(colour, sent[r] ? GetSysColor(COLOR_GRAYTEXT) : CLR_DEFAULT) << r;
+    }
+    const std::wstring tip = L"Ji\u017E odesl\u00E1no: 0105DF.DAT (" + Date(2027, 1, 5) + L")";
+    EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(0), tip);
+    EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(1), L"");
+    // Marks follow the records when the rows are sorted: "Doklad" A (record 1), B (2), C (0).
+    ClickHeader(1);
+    EXPECT_FALSE(f.cxgrdSeznamPohledavek.RowDimmed(0));
+    EXPECT_TRUE(f.cxgrdSeznamPohledavek.RowDimmed(1));
+    EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(2), tip);
+
+    // The summary follows a click, Space and Ctrl+A, and counts the ticked rows already sent.
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 0 z 3");
+    ClickTick(1);  // record 2
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 1 z 3" + dot + L"250,00 CZK" + dot + L"z toho 1 ji\u017E odeslan\u00E1");
+    Select(0);  // record 1
+    Key(VK_SPACE);
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 2 z 3" + dot + L"500,00 CZK" + dot + L"z toho 1 ji\u017E odeslan\u00E1");
+    Key('A', true);
+    Key(VK_SPACE);  // the focused row is ticked: all untick
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 0 z 3");
+    Key(VK_SPACE);
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 3 z 3" + dot + L"750,00 CZK" + dot + L"z toho 2 ji\u017E odeslan\u00E9");
+
+    // Nothing stops a sent row: it is exported again, into the day's next file.
+    f.cxbtnExportovatClick();
+    EXPECT_EQ(boxes->Calls().size(), 2u);
+    EXPECT_EQ(ReadBytes(ExeFolder() + L"\\0105DF01.DAT"), kHeaderLine + RecordLine("00000000000000000111") +
+                                                              RecordLine("00000000000000000222") +
+                                                              RecordLine("00000000000000000333"));
+}
+
+TEST_F(SentTest, TheTipNamesEveryFileWithItsDay) {
+    const std::string record = RecordLine("00000000000000000222");
+    WriteBytes(ExeFolder() + L"\\0105DF01.DAT", kHeaderLine + record);
+    WriteBytes(ExeFolder() + L"\\1231DF.DAT", kHeaderLine + record);
+    SetLastWrite(L"0105DF01.DAT", 2027, 1, 5);
+    SetLastWrite(L"1231DF.DAT", 2027, 1, 2);  // written again after New Year: still last year's file
+    TFrmSeznamPohledavek& f = Reload();
+    EXPECT_EQ(f.Sent().FileCount(), 2u);
+    EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(1), L"Ji\u017E odesl\u00E1no: 1231DF.DAT (" + Date(2026, 12, 31) +
+                                                         L"), 0105DF01.DAT (" + Date(2027, 1, 5) + L")");
+    EXPECT_EQ(f.Sent().SentCount(), 1u);
+}
+
+// The marks are found beside the loading and come by themselves, with the summary brought up to date.
+TEST_F(SentTest, MarksComeByThemselvesAfterTheList) {
+    WriteBytes(ExeFolder() + L"\\0104DF.DAT", kHeaderLine + RecordLine("00000000000000000111"));
+    business->results = {SqlResult{{Receivable(L"C", L"111"), Receivable(L"A", L"222")}}, SqlResult{{OwnCompany()}}};
+    TFrmSeznamPohledavek& f = Open();
+    f.cxgrdSeznamPohledavek.ToggleTick(0);
+    MSG msg;
+    for (int i = 0; i < 1000 && !f.Sent().IsSent(0); ++i) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            Application::Instance().ProcessMessage(msg);
+        Sleep(10);
+    }
+    EXPECT_TRUE(f.Sent().IsSent(0));
+    EXPECT_FALSE(f.Sent().IsSent(1));
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 1 z 2" + dot + L"250,00 CZK" + dot + L"z toho 1 ji\u017E odeslan\u00E1");
+}
+
+// Only the open company's export files with the names the export writes count; anything else is
+// passed over without a word, and the list loads as ever.
+TEST_F(SentTest, WhatIsNotAnExportOfTheCompanyIsPassedOver) {
+    const std::string record = RecordLine("00000000000000000111");
+    std::string otherCompany = kHeaderLine;
+    otherCompany.replace(4, 8, "99999999");
+    WriteBytes(ExeFolder() + L"\\0101DF.DAT", otherCompany + record);              // another company's
+    WriteBytes(ExeFolder() + L"\\export.DAT", kHeaderLine + record);               // a foreign name
+    WriteBytes(ExeFolder() + L"\\0101DF1.DAT", kHeaderLine + record);              // not a name it writes
+    WriteBytes(ExeFolder() + L"\\0101DF01.DAT", record + kHeaderLine + record);    // no header first
+    WriteBytes(ExeFolder() + L"\\0101DF02.DAT", kHeaderLine + record.substr(0, 200));  // cut short
+    WriteBytes(ExeFolder() + L"\\0101DF03.DAT", std::string(5000, '\xFF'));         // not text at all
+    WriteBytes(ExeFolder() + L"\\0101DF04.DAT", "");                                // empty
+    CreateDirectoryW((ExeFolder() + L"\\0101DF05.DAT").c_str(), nullptr);          // a folder
+    WriteBytes(ExeFolder() + L"\\0101DF06.DAT", kHeaderLine + record);              // locked below
+    HANDLE locked = CreateFileW((ExeFolder() + L"\\0101DF06.DAT").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+
+    TFrmSeznamPohledavek& f = Reload();
+    CloseHandle(locked);
+    RemoveDirectoryW((ExeFolder() + L"\\0101DF05.DAT").c_str());
+    EXPECT_TRUE(boxes->Calls().empty());
+    ASSERT_EQ(f.Records().RecordCount(), 3u);
+    EXPECT_EQ(f.Sent().FileCount(), 0u);
+    EXPECT_EQ(f.Sent().SentCount(), 0u);
+    f.cxgrdSeznamPohledavek.ToggleTick(0);
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 1 z 3" + dot + L"250,00 CZK");
+
+    // Once readable, the same file counts.
+    TFrmSeznamPohledavek& again = Reload();
+    EXPECT_EQ(again.Sent().FileCount(), 1u);
+    EXPECT_TRUE(again.Sent().IsSent(0));
+}
+
+TEST_F(SentTest, SummaryAmountsInTheUsersFormatPerCurrency) {
+    SqlResult rows;
+    std::vector<Value> euro = Receivable(L"E", L"1");
+    euro[7] = Value::Currency(12345678900);  // 1 234 567,89
+    euro[8] = Value::Text(L"EUR");
+    std::vector<Value> none = Receivable(L"N", L"2");
+    none[8] = Value::Null();
+    std::vector<Value> noAmount = Receivable(L"X", L"3");
+    noAmount[7] = Value::Null();
+    rows.rows = {euro, none, noAmount, Receivable(L"K", L"4")};
+    business->results = {rows, SqlResult{{OwnCompany()}}};
+    TFrmSeznamPohledavek& f = Open();
+    f.WaitForSentMarks();
+    for (int r = 0; r < 4; ++r)
+        f.cxgrdSeznamPohledavek.ToggleTick(r);
+    const pelmora::AmountFormat format = pelmora::UserAmountFormat();
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 4 z 4" + dot + L"250" + std::wstring(1, format.decimalSeparator) + L"00 CZK" +
+                              dot + L"1" + format.thousandsSeparator + L"234" + format.thousandsSeparator + L"567" +
+                              std::wstring(1, format.decimalSeparator) + L"89 EUR" + dot + L"250" +
+                              std::wstring(1, format.decimalSeparator) + L"00" + dot +
+                              L"1 s ne\u010Ditelnou \u010D\u00E1stkou");
+}
+
+}  // namespace
