@@ -66,11 +66,7 @@ TEST_F(ExportEndToEnd, TickByKeyboardExportAndCheckTheBytes) {
     HWND list = gama.list;
 
     // The first row and the third, by keyboard: Home, Space, Down, Down, Space.
-    test::PostKey(list, VK_HOME);
-    test::PostKey(list, VK_SPACE);
-    test::PostKey(list, VK_DOWN);
-    test::PostKey(list, VK_DOWN);
-    test::PostKey(list, VK_SPACE);
+    test::TickByKeyboard(list, {0, 2});
     ASSERT_TRUE(test::WaitUntil([&] { return test::TickShown(list, 0) && test::TickShown(list, 2); }, 10000));
     EXPECT_FALSE(test::TickShown(list, 1));
     EXPECT_FALSE(test::TickShown(list, 3));
@@ -161,11 +157,7 @@ TEST_F(ExportEndToEnd, ExportedRowsAreCountedWhenTheListLoadsAgain) {
     EXPECT_TRUE(WaitForSummary(main, [](const std::wstring& s) { return s == L"Vybr\u00E1no 0 z 4"; }, summary))
         << testing::PrintToString(summary);
 
-    test::PostKey(gama.list, VK_HOME);
-    test::PostKey(gama.list, VK_SPACE);
-    test::PostKey(gama.list, VK_DOWN);
-    test::PostKey(gama.list, VK_DOWN);
-    test::PostKey(gama.list, VK_SPACE);
+    test::TickByKeyboard(gama.list, {0, 2});
     // 18 876,00 + 1 573,00 CZK, in the locale's separators.
     auto twoTicked = [](const std::wstring& s) {
         return s.rfind(L"Vybr\u00E1no 2 z 4 \u00B7 20", 0) == 0 && s.size() > 10 &&
@@ -191,10 +183,7 @@ TEST_F(ExportEndToEnd, ExportedRowsAreCountedWhenTheListLoadsAgain) {
     }));
     EXPECT_TRUE(WaitForSummary(main, [](const std::wstring& s) { return s == L"Vybr\u00E1no 0 z 4"; }, summary))
         << testing::PrintToString(summary);
-    for (int row = 0; row < 4; ++row) {
-        test::PostKey(list, row == 0 ? VK_HOME : VK_DOWN);
-        test::PostKey(list, VK_SPACE);
-    }
+    test::TickByKeyboard(list, {0, 1, 2, 3});
     EXPECT_TRUE(WaitForSummary(
         main,
         [](const std::wstring& s) {

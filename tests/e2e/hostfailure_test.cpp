@@ -23,9 +23,9 @@ namespace {
 
 using Lines = std::vector<std::wstring>;
 
-const std::wstring kLoginTitle = L"P\u0159ipojen\u00ed";
-const std::wstring kUser = L"Jana Nov\u00e1kov\u00e1";
-const std::wstring kListCaption = L"Pelmora - seznam pohledavek";
+using test::kListCaption;
+using test::kLoginTitle;
+const std::wstring& kUser = test::kDemoUserName;
 const std::wstring kLoggedIn = L"U\u017eivatel Jana Nov\u00e1kov\u00e1 je p\u0159ihl\u00e1\u0161en.";
 const std::wstring kLoggedOut = L"U\u017eivatel Jana Nov\u00e1kov\u00e1 je odhl\u00e1\u0161en.";
 constexpr UINT kAlfa = IDM_COMPANY_FIRST + 0;

@@ -20,9 +20,9 @@ namespace {
 
 using Lines = std::vector<std::wstring>;
 
-const std::wstring kLoginTitle = L"P\u0159ipojen\u00ed";
-const std::wstring kUser = L"Jana Nov\u00e1kov\u00e1";
-const std::wstring kListCaption = L"Pelmora - seznam pohledavek";
+using test::kListCaption;
+using test::kLoginTitle;
+const std::wstring& kUser = test::kDemoUserName;
 // The host's list: ALFA, BETA, "GAMA 3", DELTA, ARCHIV, EPSILON.
 constexpr UINT kAlfa = IDM_COMPANY_FIRST + 0;
 constexpr UINT kGama = IDM_COMPANY_FIRST + 2;

@@ -56,11 +56,7 @@ TEST_F(OverviewEndToEnd, ExportShowsTheOverviewAndTiskPrintsIt) {
     HWND list = gama.list;
 
     // 2024/017 (CZK 18876) and 2024/019 (CZK 1573).
-    test::PostKey(list, VK_HOME);
-    test::PostKey(list, VK_SPACE);
-    test::PostKey(list, VK_DOWN);
-    test::PostKey(list, VK_DOWN);
-    test::PostKey(list, VK_SPACE);
+    test::TickByKeyboard(list, {0, 2});
     ASSERT_TRUE(test::WaitUntil([&] { return test::TickShown(list, 0) && test::TickShown(list, 2); }, 10000));
     HWND exportButton = test::ButtonWithText(main, L"Exportovat");
     ASSERT_NE(exportButton, nullptr);

@@ -529,6 +529,16 @@ bool TickShown(HWND list, int row) {
     return (state >> 12) == 2;
 }
 
+void TickByKeyboard(HWND list, const std::vector<int>& rows) {
+    PostKey(list, VK_HOME);
+    int at = 0;
+    for (int row : rows) {
+        for (; at < row; ++at)
+            PostKey(list, VK_DOWN);
+        PostKey(list, VK_SPACE);
+    }
+}
+
 OpenedCompany StartWithRememberedCompany(Pelmora& app, const std::wstring& company, int rowCount) {
     app.WriteSetting(L"Login", L"RememberLastLogin", L"1");
     app.WriteSetting(L"Login", L"Server", ComputerName());

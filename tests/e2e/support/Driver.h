@@ -146,6 +146,14 @@ HWND ButtonWithText(HWND parent, const std::wstring& text);
 void PostKey(HWND hwnd, UINT key);
 // Whether row's tick box in the receivables list is shown ticked.
 bool TickShown(HWND list, int row);
+// Ticks rows of the receivables list by keyboard as a user does: Home, then Down to each row (in
+// ascending order) and Space on it.
+void TickByKeyboard(HWND list, const std::vector<int>& rows);
+
+// Texts the program shows that several tests look for.
+inline const std::wstring kLoginTitle = L"P\u0159ipojen\u00ed";
+inline const std::wstring kDemoUserName = L"Jana Nov\u00e1kov\u00e1";
+inline const std::wstring kListCaption = L"Pelmora - seznam pohledavek";
 // Starts the program with the demo user's login and the company remembered, so that it logs in
 // and opens the company by itself, and waits for the company's list of rowCount receivables.
 // Returns the main window and the list, or nullptrs (with a failure recorded) when they don't come.
