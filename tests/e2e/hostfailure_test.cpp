@@ -157,6 +157,32 @@ protected:
         return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == kAlfaRows;
     }
 
+    // Starts the program and types the demo user's name and password into the login dialog that
+    // comes up. Both windows, or nullptrs with the failure recorded.
+    struct LoginTyped {
+        HWND main = nullptr;
+        HWND dialog = nullptr;
+    };
+    static LoginTyped StartAndTypeDemoLogin(test::Pelmora& app) {
+        const std::wstring error = app.Start();
+        if (!error.empty()) {
+            ADD_FAILURE() << "Pelmora did not start: " << testing::PrintToString(error);
+            return {};
+        }
+        HWND main = app.WaitForWindow(L"Pelmora");
+        HWND dialog = main ? app.WaitForWindow(kLoginTitle) : nullptr;
+        if (!dialog) {
+            ADD_FAILURE() << (main ? "no login dialog" : "no main window");
+            return {};
+        }
+        if (!test::SetText(test::Child(dialog, IDC_ED_LOGIN), L"demo") ||
+            !test::SetText(test::Child(dialog, IDC_ED_PASSWORD), L"demo")) {
+            ADD_FAILURE() << "the login fields took no text";
+            return {};
+        }
+        return {main, dialog};
+    }
+
     // "&Ok" in the login dialog with the fields as they are.
     static HWND PressOk(test::Pelmora& app) {
         HWND dialog = app.WaitForWindow(kLoginTitle);
@@ -191,13 +217,10 @@ TEST_F(HostFailureEndToEnd, ASecondOkWhileTheHostAsks) {
     test::Pelmora app;
     app.WriteSetting(L"Login", L"LastCompanyRemember", L"1");
     app.WriteSetting(L"Login", L"LastCompanyName", L"DELTA");  // asks before it loads
-    ASSERT_EQ(app.Start(), L"");
-    HWND main = app.WaitForWindow(L"Pelmora");
-    ASSERT_NE(main, nullptr);
-    HWND dialog = app.WaitForWindow(kLoginTitle);
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_LOGIN), L"demo"));
-    ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_PASSWORD), L"demo"));
+    const LoginTyped login = StartAndTypeDemoLogin(app);
+    ASSERT_NE(login.dialog, nullptr);
+    HWND main = login.main;
+    HWND dialog = login.dialog;
     HWND ok = test::Child(dialog, IDOK);
     ASSERT_TRUE(test::Click(ok));
 
@@ -240,13 +263,10 @@ TEST_F(HostFailureEndToEnd, CommandsWhileTheHostShowsItsOwnQuestion) {
         "open-question = Firma m\xC3\xA1 neuzav\xC5\x99" "en\xC3\xA9 obdob\xC3\xAD. Otev\xC5\x99\xC3\xADt?\n"
         "question-caption = Vesk");
     test::Pelmora app;
-    ASSERT_EQ(app.Start(), L"");
-    HWND main = app.WaitForWindow(L"Pelmora");
-    ASSERT_NE(main, nullptr);
-    HWND dialog = app.WaitForWindow(kLoginTitle);
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_LOGIN), L"demo"));
-    ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_PASSWORD), L"demo"));
+    const LoginTyped login = StartAndTypeDemoLogin(app);
+    ASSERT_NE(login.dialog, nullptr);
+    HWND main = login.main;
+    HWND dialog = login.dialog;
     HWND ok = test::Child(dialog, IDOK);
     ASSERT_TRUE(test::Click(ok));
 
@@ -317,13 +337,9 @@ TEST_F(HostFailureEndToEnd, ADeadServer) {
     // The login from the dialog makes 7 calls to the session's objects; the 8th finds it dead.
     HostConfig config("dead-from-call = 8");
     test::Pelmora app;
-    ASSERT_EQ(app.Start(), L"");
-    HWND main = app.WaitForWindow(L"Pelmora");
-    ASSERT_NE(main, nullptr);
-    HWND dialog = app.WaitForWindow(kLoginTitle);
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_LOGIN), L"demo"));
-    ASSERT_TRUE(test::SetText(test::Child(dialog, IDC_ED_PASSWORD), L"demo"));
+    const LoginTyped login = StartAndTypeDemoLogin(app);
+    ASSERT_NE(login.dialog, nullptr);
+    HWND main = login.main;
     ASSERT_NE(PressOk(app), nullptr);
     ASSERT_EQ(WaitForStatus(app, main, 4).size(), 4u) << "not logged in";
 
