@@ -154,9 +154,24 @@ int Run(long receivables, int repeats) {
         std::fprintf(stderr, "cannot load %ls\n", dll.c_str());
         return 1;
     }
-    auto reg = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
-        reinterpret_cast<void*>(GetProcAddress(host, "DllRegisterServer")));
-    Check(reg ? reg() : E_FAIL);
+    using RegisterFunction = HRESULT(STDAPICALLTYPE*)();
+    auto reg = reinterpret_cast<RegisterFunction>(reinterpret_cast<void*>(GetProcAddress(host, "DllRegisterServer")));
+    auto unreg =
+        reinterpret_cast<RegisterFunction>(reinterpret_cast<void*>(GetProcAddress(host, "DllUnregisterServer")));
+    if (!reg || !unreg) {
+        std::fprintf(stderr, "%ls registers no server\n", dll.c_str());
+        return 1;
+    }
+    // Unregistered again however the run ends, a failed registration included (declared before
+    // every host object, so it goes last): the prefix is left without the stand-in host's classes.
+    struct Unregister {
+        RegisterFunction unreg;
+        ~Unregister() {
+            if (FAILED(unreg()))
+                std::fprintf(stderr, "the stand-in host could not be unregistered\n");
+        }
+    } unregister{unreg};
+    Check(reg());
 
     ComPtr<IVeskSession> session = CoVeskSession::CreateRemote(L"");
     Check(session->SetSessionFlag(VARIANT_TRUE), session);
