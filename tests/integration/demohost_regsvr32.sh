@@ -3,10 +3,13 @@
 # its ProgID and classes appear machine-wide, and disappear again.
 # Usage: demohost_regsvr32.sh <path of VeskDemoHost.dll> <32|64>
 # The registry view is the server's: in a WoW64 prefix, as on 64-bit Windows, a 32-bit server is
-# registered under Wow6432Node, and Wine's `reg` looks in the 32-bit view unless told.
+# registered under Wow6432Node. It is read with the `reg` of the server's architecture (Wine's
+# 64-bit `reg` does not look into the 32-bit view when told /reg:32), in that view.
 set -uo pipefail
 dll=$1
 view=/reg:${2:-64}
+reg=reg
+[[ ${2:-64} == 32 ]] && reg='C:\windows\syswow64\reg.exe'
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 wine=$root/scripts/wine
 out=$(mktemp)
@@ -17,7 +20,7 @@ session='HKLM\Software\Classes\CLSID\{2CD4C651-D900-483D-AAB4-1BA47A0D7B4B}\Inpr
 business_clsid='{E970B8CB-58F6-4396-A332-70ADD09E2B3B}'
 
 # Wine's programs write to files here: the services that the first of them starts would keep a pipe open.
-query() { "$wine" reg query "$1" "$view" >"$out" 2>&1 </dev/null; }
+query() { "$wine" "$reg" query "$1" "$view" >"$out" 2>&1 </dev/null; }
 
 fail() {
     echo "FAILED: $*"

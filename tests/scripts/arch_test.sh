@@ -4,10 +4,10 @@
 #   - a program's architecture is read from its header, and a file that is no program has none;
 #   - PELMORA_NO_X86=1 makes the machine one that runs no 32-bit code, with that reason, and an
 #     answer given by a calling script is taken as it is, not asked again;
-#   - on such a machine scripts/wine refuses a 32-bit program at once, with the reason and exit
-#     code 126, before it makes or touches any prefix.
+#   - on such a machine scripts/wine refuses a 32-bit program at once, also one that a program of
+#     Wine's is to start, with the reason and exit code 126, before it makes or touches any prefix.
 set -uo pipefail
-arch=$1 exe=$2
+arch=$1 exe=$(realpath "$2")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$root/scripts/lib/arch.sh"
 
@@ -41,18 +41,21 @@ check "an answer given by a calling script is kept" \
     test "$(PELMORA_X86_RUNS=no PELMORA_X86_WHY=given && pelmora_probe_x86 && echo "$PELMORA_X86_RUNS|$PELMORA_X86_WHY")" = "no|given"
 
 if [[ $arch == x86 ]]; then
-    # The program named as a Linux path and as a Windows one on drive Z:.
-    for program in "$exe" "Z:${exe//\//\\}"; do
-        prefix=$work/prefix
+    # The program named as a Linux path, as a Windows one on drive Z:, and as the argument of one of
+    # Wine's own programs (as the 32-bit demo starts it).
+    refused() {
+        local prefix=$work/prefix rc
         PELMORA_WINEPREFIX=$prefix PELMORA_NO_X86=1 PELMORA_X86_RUNS='' \
-            timeout 20 "$root/scripts/wine" "$program" >"$work/out" 2>&1
+            timeout 20 "$root/scripts/wine" "$@" >"$work/out" 2>&1
         rc=$?
         cat "$work/out"
-        check "scripts/wine refuses $program with exit code 126 (got $rc)" test "$rc" = 126
-        check "and says why" \
+        [[ $rc == 126 && ! -e $prefix ]] &&
             grep -qF "is a 32-bit program, and this machine does not run 32-bit programs (PELMORA_NO_X86=1)" "$work/out"
-        check "and makes no prefix" test ! -e "$prefix"
-    done
+    }
+    winpath="Z:${exe//\//\\}"
+    check "scripts/wine refuses $exe at once: exit code 126, the reason, no prefix made" refused "$exe"
+    check "the same for $winpath" refused "$winpath"
+    check "the same for explorer /desktop=... $winpath" refused explorer /desktop=Pelmora,800x600 "$winpath"
 fi
 
 echo "arch: $failures failed"
