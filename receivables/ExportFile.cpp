@@ -83,7 +83,7 @@ std::wstring TodayExportKey() {
     return ExportDateKey(now.wMonth, now.wDay);
 }
 
-void ReplaceFileContents(const std::wstring& path, std::string_view bytes) {
+bool WriteNewFile(const std::wstring& path, std::string_view bytes) {
     TemporaryFile temp(path);
     // In pieces, so that no single write asks for more than a DWORD can count.
     size_t done = 0;
@@ -96,14 +96,24 @@ void ReplaceFileContents(const std::wstring& path, std::string_view bytes) {
             ThrowFileError(path, ERROR_DISK_FULL);
         done += written;
     }
-    // On the disk before it takes the target's name: a crash leaves the old file or the new one.
+    // On the disk before it takes its name: a crash leaves no half-written export file.
     if (!FlushFileBuffers(temp.Handle()))
         ThrowFileError(path, GetLastError());
     if (!temp.Close())
         ThrowFileError(path, GetLastError());
-    if (!MoveFileExW(temp.Path().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        ThrowFileError(path, GetLastError());
+    // Without MOVEFILE_REPLACE_EXISTING: a file that took the name meanwhile stays as it is.
+    if (!MoveFileExW(temp.Path().c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            return false;
+        ThrowFileError(path, error);
+    }
     temp.Release();
+    return true;
+}
+
+bool PathTaken(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 namespace {

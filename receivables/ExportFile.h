@@ -21,10 +21,14 @@ std::wstring ProgramDirectory();
 std::wstring TodayExportKey();
 
 // Writes the bytes to a new temporary file beside path (its name ends in ".tmp", never in the
-// data file's extension), flushes it to the disk and only then moves it over path, replacing
-// any file of that name. On failure the temporary file is removed, a file at path is left as it
-// was, and pelmora::Error names path and gives the system's reason.
-void ReplaceFileContents(const std::wstring& path, std::string_view bytes);
+// data file's extension), flushes it to the disk and only then gives it path's name, which it
+// never takes from a file that is there: false, with nothing left behind, when a file or folder
+// of that name exists. On any other failure the temporary file is removed and pelmora::Error
+// names path and gives the system's reason.
+bool WriteNewFile(const std::wstring& path, std::string_view bytes);
+
+// Whether a file or folder of that path exists.
+bool PathTaken(const std::wstring& path);
 
 // Adds to sent the export files in directory (the names the export writes) whose header carries
 // icoField, each with its keys and its day (see ExportFileDay). Files that can't be listed, opened

@@ -6,6 +6,7 @@
 #include "host/ComUtil.h"
 #include "receivables/ExportFile.h"
 #include "core/ExportFileName.h"
+#include "core/Error.h"
 #include "core/ExportFormat.h"
 #include "receivables/ReceivablesLoad.h"
 #include "core/ReceivablesSql.h"
@@ -360,15 +361,20 @@ void TFrmSeznamPohledavek::cxbtnExportovatClick() {
     ShowExportOverview();
 }
 
+// A name that a file or folder beside the program holds already is passed over: no earlier
+// export is replaced.
 std::wstring TFrmSeznamPohledavek::NextExportFileName() {
-    return pelmora::ProgramDirectory() + L"\\" +
-           pelmora::NextExportFileName(context_.settings, pelmora::TodayExportKey());
+    const std::wstring directory = pelmora::ProgramDirectory() + L"\\";
+    return directory + pelmora::NextExportFileName(
+                           context_.settings, pelmora::TodayExportKey(),
+                           [&directory](const std::wstring& name) { return pelmora::PathTaken(directory + name); });
 }
 
 // The counter is stored first, so a failed export still uses up its number. Every record is
 // then formatted in memory (a text that can't be converted stops the export before any file
-// is touched), and the complete contents replace a file of that name only once they are on the
-// disk: a failed export leaves no new file and an older file of that name as it was.
+// is touched), and the complete contents get their name only once they are on the disk: a
+// failed export leaves no new file. An existing file is never replaced: when one takes the
+// name between the look and the write (another copy of the program), the next number is used.
 void TFrmSeznamPohledavek::WriteExportFile() {
     std::wstring path;
     {
@@ -376,7 +382,11 @@ void TFrmSeznamPohledavek::WriteExportFile() {
         path = NextExportFileName();
         const std::string content =
             pelmora::BuildExportContent(client_, records_, pelmora::UserLocaleFormat(), pelmora::ToAnsiCodePage);
-        pelmora::ReplaceFileContents(path, content);
+        for (int attempt = 0; !pelmora::WriteNewFile(path, content); ++attempt) {
+            if (attempt == 100)
+                throw pelmora::Error(L"Unable to write the file " + path + L": the name is taken");
+            path = NextExportFileName();
+        }
     }
     ShowMessageBox(Hwnd(), L"Data byla ulo\u017Eena do souboru " + path, L"Verkol software Pelmora",
                    MB_OK | MB_ICONINFORMATION);
