@@ -313,8 +313,9 @@ void TFrmSeznamPohledavek::WaitForSentMarks() {
 }
 
 void TFrmSeznamPohledavek::UpdateSelectionSummary() {
-    const pelmora::SelectionCounts counts = summary_.Count(records_, locale_.decimalSeparator,
-                                                           [this](size_t record) { return sent_.IsSent(record); });
+    const pelmora::SelectionCounts counts = summary_.Count(
+        records_, locale_.decimalSeparator, [this](size_t record) { return sent_.IsSent(record); },
+        [this](size_t record) { return sent_.IsMaybeSent(record); });
     LB_Vyber.SetText(pelmora::SelectionSummaryText(counts, amountFormat_));
     InvalidateRect(LB_Vyber.Hwnd(), nullptr, TRUE);
 }

@@ -144,6 +144,33 @@ TEST_F(SentTest, TheTipNamesEveryFileWithItsDay) {
     EXPECT_EQ(f.Sent().SentCount(), 1u);
 }
 
+// Two invoices alike in every field of the key but one file holds only one of them: neither is
+// known to be sent. They are not greyed, their tip says they may have been, and the summary counts
+// them apart. An invoice that differs only in KS is not taken for them.
+TEST_F(SentTest, InvoicesAlikeThatAFileHoldsFewerOfMayHaveBeenSent) {
+    WriteBytes(ExeFolder() + L"\\0104DF.DAT", kHeaderLine + RecordLine(std::string(20, '0')));
+    SetLastWrite(L"0104DF.DAT", 2027, 1, 4);
+    std::vector<Value> otherKs = Receivable(L"K", L"");
+    otherKs[2] = Value::Text(L"0309");
+    business->results = {SqlResult{{Receivable(L"A", L""), otherKs, Receivable(L"B", L"")}}, SqlResult{{OwnCompany()}}};
+    TFrmSeznamPohledavek& f = Open();
+    ShowAndLayOut();
+    list = f.cxgrdSeznamPohledavek.ListHwnd();
+    f.WaitForSentMarks();
+
+    const std::wstring maybe = L"Mo\u017En\u00E1 odesl\u00E1no: 0104DF.DAT (" + Date(2027, 1, 4) + L")";
+    const std::wstring tips[] = {maybe, L"", maybe};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_FALSE(f.Sent().IsSent(r)) << r;
+        EXPECT_FALSE(f.cxgrdSeznamPohledavek.RowDimmed(r)) << r;
+        EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(r), tips[r]) << r;
+    }
+    for (int r = 0; r < 3; ++r)
+        f.cxgrdSeznamPohledavek.ToggleTick(r);
+    EXPECT_EQ(Summary(f),
+              L"Vybr\u00E1no 3 z 3" + dot + L"750,00 CZK" + dot + L"z toho 2 mo\u017En\u00E1 odeslan\u00E9");
+}
+
 // The marks are found beside the loading and come by themselves, with the summary brought up to date.
 TEST_F(SentTest, MarksComeByThemselvesAfterTheList) {
     WriteBytes(ExeFolder() + L"\\0104DF.DAT", kHeaderLine + RecordLine("00000000000000000111"));
@@ -167,17 +194,17 @@ TEST_F(SentTest, WhatIsNotAnExportOfTheCompanyIsPassedOver) {
     const std::string record = RecordLine("00000000000000000111");
     std::string otherCompany = kHeaderLine;
     otherCompany.replace(4, 8, "99999999");
-    WriteBytes(ExeFolder() + L"\\0101DF.DAT", otherCompany + record);              // another company's
-    WriteBytes(ExeFolder() + L"\\export.DAT", kHeaderLine + record);               // a foreign name
-    WriteBytes(ExeFolder() + L"\\0101DF1.DAT", kHeaderLine + record);              // not a name it writes
-    WriteBytes(ExeFolder() + L"\\0101DF01.DAT", record + kHeaderLine + record);    // no header first
+    WriteBytes(ExeFolder() + L"\\0101DF.DAT", otherCompany + record);                  // another company's
+    WriteBytes(ExeFolder() + L"\\export.DAT", kHeaderLine + record);                   // a foreign name
+    WriteBytes(ExeFolder() + L"\\0101DF1.DAT", kHeaderLine + record);                  // not a name it writes
+    WriteBytes(ExeFolder() + L"\\0101DF01.DAT", record + kHeaderLine + record);        // no header first
     WriteBytes(ExeFolder() + L"\\0101DF02.DAT", kHeaderLine + record.substr(0, 200));  // cut short
-    WriteBytes(ExeFolder() + L"\\0101DF03.DAT", std::string(5000, '\xFF'));         // not text at all
-    WriteBytes(ExeFolder() + L"\\0101DF04.DAT", "");                                // empty
-    CreateDirectoryW((ExeFolder() + L"\\0101DF05.DAT").c_str(), nullptr);          // a folder
-    WriteBytes(ExeFolder() + L"\\0101DF06.DAT", kHeaderLine + record);              // locked below
-    HANDLE locked = CreateFileW((ExeFolder() + L"\\0101DF06.DAT").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    WriteBytes(ExeFolder() + L"\\0101DF03.DAT", std::string(5000, '\xFF'));            // not text at all
+    WriteBytes(ExeFolder() + L"\\0101DF04.DAT", "");                                   // empty
+    CreateDirectoryW((ExeFolder() + L"\\0101DF05.DAT").c_str(), nullptr);              // a folder
+    WriteBytes(ExeFolder() + L"\\0101DF06.DAT", kHeaderLine + record);                 // locked below
+    HANDLE locked = CreateFileW((ExeFolder() + L"\\0101DF06.DAT").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
 
     TFrmSeznamPohledavek& f = Reload();
