@@ -14,6 +14,7 @@
 #include "core/uHlasky.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
+#include "ui/Clock.h"
 #include "ui/MessageBox.h"
 
 using namespace pelmora::ui;
@@ -388,9 +389,30 @@ void TFrmSeznamPohledavek::WriteExportFile() {
                 throw pelmora::Error(L"Unable to write the file " + path + L": the name is taken");
             path = NextExportFileName();
         }
+        MarkWritten(path);
     }
     ShowMessageBox(Hwnd(), L"Data byla ulo\u017Eena do souboru " + path, L"Verkol software Pelmora",
                    MB_OK | MB_ICONINFORMATION);
+}
+
+// What the file just written holds counts as sent at once: greyed, named in the tooltips and
+// counted in the summary, without loading the list again. The earlier files' marks come first, so
+// that they can't arrive later and replace these.
+void TFrmSeznamPohledavek::MarkWritten(const std::wstring& path) {
+    WaitForSentMarks();
+    std::vector<size_t> written;
+    for (size_t r = 0; r < records_.RecordCount(); ++r) {
+        if (records_.IsTicked(r))
+            written.push_back(r);
+    }
+    const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
+    const SYSTEMTIME now = LocalNow();
+    const auto parts = pelmora::ParseExportFileName(name);
+    sent_.AddWritten(
+        pelmora::SentFile{name, pelmora::CalendarDate{now.wYear, now.wMonth, now.wDay}, parts ? parts->number : 0},
+        written);
+    InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
+    UpdateSelectionSummary();
 }
 
 // The ticked records with their total, modally over the frame, until the user closes it.

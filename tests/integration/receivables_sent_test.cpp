@@ -131,6 +131,52 @@ TEST_F(SentTest, ExportedRowsAreMarkedAndCountedWhenTheListLoadsAgain) {
                                                               RecordLine("00000000000000000333"));
 }
 
+// What an export wrote counts as sent at once, without loading the list again: the rows are greyed,
+// their tips name the file and the summary counts them; a second export adds its file.
+TEST_F(SentTest, AnExportMarksItsRowsAtOnce) {
+    TFrmSeznamPohledavek& f = OpenThree();
+    f.WaitForSentMarks();
+    f.cxgrdSeznamPohledavek.ToggleTick(0);
+    f.cxgrdSeznamPohledavek.ToggleTick(2);
+    f.cxbtnExportovatClick();
+    ASSERT_EQ(boxes->Calls().size(), 1u);
+    ASSERT_EQ(Frame(), &f);  // the same list
+
+    const std::wstring first = L"0105DF.DAT (" + Date(2027, 1, 5) + L")";
+    const std::vector<bool> sent = {true, false, true};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(f.Sent().IsSent(r), sent[r]) << r;
+        EXPECT_EQ(f.cxgrdSeznamPohledavek.RowDimmed(r), sent[r]) << r;
+        EXPECT_EQ(DrawRow(f, r).second, sent[r] ? GetSysColor(COLOR_GRAYTEXT) : CLR_DEFAULT) << r;
+        EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(r), sent[r] ? L"Ji\u017E odesl\u00E1no: " + first : L"") << r;
+    }
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 2 z 3" + dot + L"500,00 CZK" + dot + L"z toho 2 ji\u017E odeslan\u00E9");
+
+    // The ticks stay; a second export of one more row names both files where both hold a row.
+    f.cxgrdSeznamPohledavek.ToggleTick(1);
+    f.cxbtnExportovatClick();
+    const std::wstring second = L"0105DF01.DAT (" + Date(2027, 1, 5) + L")";
+    EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(0), L"Ji\u017E odesl\u00E1no: " + first + L", " + second);
+    EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(1), L"Ji\u017E odesl\u00E1no: " + second);
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 3 z 3" + dot + L"750,00 CZK" + dot + L"z toho 3 ji\u017E odeslan\u00E9");
+}
+
+// An export that fails marks nothing.
+TEST_F(SentTest, AFailedExportMarksNothing) {
+    business->results = {
+        SqlResult{{Receivable(L"A", L"1"), Receivable(L"B", L"2", pelmora::test::Value::Text(L"32. 13. 2008"))}},
+        SqlResult{{OwnCompany()}}};
+    TFrmSeznamPohledavek& f = Open();
+    f.WaitForSentMarks();
+    f.cxgrdSeznamPohledavek.ToggleTick(0);
+    f.cxgrdSeznamPohledavek.ToggleTick(1);
+    SendMessageW(f.cxbtnExportovat.Hwnd(), BM_CLICK, 0, 0);
+    ASSERT_EQ(boxes->Calls().size(), 1u);  // the conversion error
+    EXPECT_EQ(f.Sent().SentCount(), 0u);
+    EXPECT_FALSE(f.cxgrdSeznamPohledavek.RowDimmed(0));
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 2 z 2" + dot + L"500,00 CZK");
+}
+
 TEST_F(SentTest, TheTipNamesEveryFileWithItsDay) {
     const std::string record = RecordLine("00000000000000000222");
     WriteBytes(ExeFolder() + L"\\0105DF01.DAT", kHeaderLine + record);
