@@ -59,6 +59,15 @@ std::wstring SelectionSummaryText(const SelectionCounts& counts, const AmountFor
         text += L", ";
     if (counts.maybeSent)
         text += std::to_wstring(counts.maybeSent) + L" mo\u017En\u00E1 " + SentWord(counts.maybeSent);
+    if (counts.sentUnknown)
+        text += dot + L"odeslan\u00E9 nelze zjistit";
+    if (!counts.tooLargeFiles.empty()) {
+        const bool one = counts.tooLargeFiles.size() == 1;
+        text += dot + (one ? L"p\u0159esko\u010Den p\u0159\u00EDli\u0161 velk\u00FD soubor "
+                           : L"p\u0159esko\u010Deny p\u0159\u00EDli\u0161 velk\u00E9 soubory ");
+        for (size_t i = 0; i < counts.tooLargeFiles.size(); ++i)
+            text += (i ? L", " : L"") + counts.tooLargeFiles[i];
+    }
     if (counts.unreadable)
         text += dot + std::to_wstring(counts.unreadable) + L" s ne\u010Ditelnou \u010D\u00E1stkou";
     return text;

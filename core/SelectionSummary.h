@@ -23,9 +23,11 @@ struct AmountFormat {
 struct SelectionCounts {
     size_t records = 0;
     size_t ticked = 0;
-    size_t sent = 0;        // ticked records that an earlier export holds
-    size_t maybeSent = 0;   // ticked records that share their key with more records than a file holds
-    size_t unreadable = 0;  // ticked records whose amount is not a number: counted, not added
+    size_t sent = 0;                          // ticked records that an earlier export holds
+    size_t maybeSent = 0;                     // ticked records that share their key with more records than a file holds
+    size_t unreadable = 0;                    // ticked records whose amount is not a number: counted, not added
+    bool sentUnknown = false;                 // the earlier export files could not be read
+    std::vector<std::wstring> tooLargeFiles;  // files passed over as larger than any export
     // Totals in ten-thousandths per currency code, by code; a total without a code comes last.
     std::vector<std::pair<std::wstring, int64_t>> totals;
 };

@@ -118,9 +118,17 @@ std::vector<std::string> ReadExportFileKeys(std::string_view bytes, std::string_
 
 void SentExports::AddFiles(const std::vector<FoundExportFile>& found, std::string_view icoField) {
     for (const FoundExportFile& f : found) {
-        if (f.content.icoField == icoField)
+        if (f.tooLarge)
+            tooLarge_.push_back(f.file.name);
+        else if (f.content.icoField == icoField)
             AddFile(f.file, f.content.keys);
     }
+    std::sort(tooLarge_.begin(), tooLarge_.end());
+}
+
+void SentExports::SetUnknown() {
+    Clear();
+    unknown_ = true;
 }
 
 void SentExports::Clear() {
@@ -131,6 +139,8 @@ void SentExports::Clear() {
     written_.clear();
     sentCount_ = 0;
     maybeCount_ = 0;
+    unknown_ = false;
+    tooLarge_.clear();
 }
 
 void SentExports::AddFile(SentFile file, const std::vector<std::string>& keys) {
@@ -260,24 +270,44 @@ void SentMarksLoader::Stop() {
 
 void SentMarksLoader::Start(FileReader read) {
     worker_ = std::thread([this, read = std::move(read), job = job_.get_future()]() mutable {
+        std::vector<FoundExportFile> found;
+        bool failed = false;
         try {
-            std::vector<FoundExportFile> found = read(cancel_);
-            std::optional<Job> j = job.get();
-            if (!j || cancel_)
-                return;
-            SentExports sent;
-            sent.AddFiles(found, j->icoField);
-            found.clear();
-            if (!cancel_)
-                sent.MarkRecords(*j->records, j->locale, j->toAnsi);
-            if (cancel_)
-                return;
-            result_ = std::move(sent);
-            done_.store(true, std::memory_order_release);
-            if (j->onDone)
-                j->onDone();
+            found = read(cancel_);
         } catch (...) {
-            // Marks only inform: without them the list is as it was.
+            failed = true;
+        }
+        std::optional<Job> j;
+        try {
+            j = job.get();
+        } catch (...) {
+            return;
+        }
+        if (!j || cancel_)
+            return;
+        // Files that could not be read leave the list as it was, and say that the marks are unknown.
+        SentExports sent;
+        try {
+            if (failed)
+                sent.SetUnknown();
+            else {
+                sent.AddFiles(found, j->icoField);
+                found = {};
+                if (!cancel_)
+                    sent.MarkRecords(*j->records, j->locale, j->toAnsi);
+            }
+        } catch (...) {
+            sent.SetUnknown();
+        }
+        if (cancel_)
+            return;
+        result_ = std::move(sent);
+        done_.store(true, std::memory_order_release);
+        if (j->onDone) {
+            try {
+                j->onDone();
+            } catch (...) {
+            }
         }
     });
 }

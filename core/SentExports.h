@@ -63,7 +63,13 @@ struct SentFile {
 struct FoundExportFile {
     SentFile file;
     ExportFileKeys content;
+    bool tooLarge = false;  // larger than kLargestExportFile: not read, whoever's it is
 };
+
+// No export is this large: 1 GiB holds 3.8 million records, many times the largest list the
+// program is made for. A larger file with an export's name is not read (it would only cost the
+// memory that the list needs) and is named instead.
+inline constexpr uint64_t kLargestExportFile = uint64_t{1} << 30;
 
 // The marks of the list. A record is known by its key (ExportKeyWriter); different receivables
 // may share one (a customer without VS or IČO billed the same amount twice on one day). A key marks
@@ -73,6 +79,12 @@ struct FoundExportFile {
 class SentExports {
 public:
     void Clear();
+    // The earlier files could not be read (the folder could not be listed, memory ran out): which
+    // records were sent is not known, and none is marked.
+    void SetUnknown();
+    bool Unknown() const { return unknown_; }
+    // The files passed over because they are larger than any export, by name.
+    const std::vector<std::wstring>& TooLarge() const { return tooLarge_; }
     // A file and the keys read from it.
     void AddFile(SentFile file, const std::vector<std::string>& keys);
     // The found files whose header carries icoField.
@@ -113,6 +125,8 @@ private:
     std::unordered_map<size_t, std::vector<uint32_t>> written_;  // record -> files written now
     size_t sentCount_ = 0;
     size_t maybeCount_ = 0;
+    bool unknown_ = false;
+    std::vector<std::wstring> tooLarge_;
 };
 
 // Finds the marks away from the user-interface thread, so that the list does not wait for them:
@@ -121,7 +135,7 @@ private:
 // it is done. Destroying the loader stops the worker and waits for it.
 class SentMarksLoader {
 public:
-    // Reads the files; stops early when cancel becomes true.
+    // Reads the files; stops early when cancel becomes true. What it throws makes the marks unknown.
     using FileReader = std::function<std::vector<FoundExportFile>(const std::atomic<bool>& cancel)>;
 
     SentMarksLoader() = default;

@@ -30,11 +30,12 @@ bool WriteNewFile(const std::wstring& path, std::string_view bytes);
 // Whether a file or folder of that path exists.
 bool PathTaken(const std::wstring& path);
 
-// Adds to sent the export files in directory (the names the export writes) whose header carries
-// icoField, each with its keys and its day (see ExportFileDay). Files that can't be listed, opened
-// or read, and files that are not export files, are passed over without an error.
-// The export files in directory with their keys, of any company; stops early when cancel turns true.
+// The export files in directory (the names the export writes) with their keys, of any company,
+// each with its day (see ExportFileDay); stops early when cancel turns true. A file larger than
+// any export is listed as too large and not read. Files that can't be opened or read, and files
+// that are not export files, are passed over; a folder that can't be listed throws pelmora::Error.
 std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, const std::atomic<bool>* cancel = nullptr);
+// The same, added to sent for the company whose header carries icoField.
 void ReadSentExports(const std::wstring& directory, std::string_view icoField, SentExports& sent);
 
 }  // namespace pelmora

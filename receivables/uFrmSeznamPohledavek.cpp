@@ -314,9 +314,11 @@ void TFrmSeznamPohledavek::WaitForSentMarks() {
 }
 
 void TFrmSeznamPohledavek::UpdateSelectionSummary() {
-    const pelmora::SelectionCounts counts = summary_.Count(
+    pelmora::SelectionCounts counts = summary_.Count(
         records_, locale_.decimalSeparator, [this](size_t record) { return sent_.IsSent(record); },
         [this](size_t record) { return sent_.IsMaybeSent(record); });
+    counts.sentUnknown = sent_.Unknown();
+    counts.tooLargeFiles = sent_.TooLarge();
     LB_Vyber.SetText(pelmora::SelectionSummaryText(counts, amountFormat_));
     InvalidateRect(LB_Vyber.Hwnd(), nullptr, TRUE);
 }

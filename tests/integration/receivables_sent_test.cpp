@@ -269,6 +269,32 @@ TEST_F(SentTest, WhatIsNotAnExportOfTheCompanyIsPassedOver) {
     EXPECT_TRUE(again.Sent().IsSent(0));
 }
 
+// A file of an export's name that is larger than any export is not read but named in the summary;
+// the other files still mark their rows.
+TEST_F(SentTest, AFileLargerThanAnyExportIsNamed) {
+    WriteBytes(ExeFolder() + L"\\0104DF.DAT", kHeaderLine + RecordLine("00000000000000000111"));
+    const std::wstring huge = ExeFolder() + L"\\0103DF01.DAT";
+    {
+        HANDLE file = CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, kHeaderLine.data(), static_cast<DWORD>(kHeaderLine.size()), &written, nullptr);
+        LARGE_INTEGER end{};
+        end.QuadPart = static_cast<LONGLONG>(pelmora::kLargestExportFile) + 1;  // sparse: no disk taken
+        const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+        CloseHandle(file);
+        ASSERT_TRUE(sized);
+    }
+    TFrmSeznamPohledavek& f = Reload();
+    DeleteFileW(huge.c_str());
+    EXPECT_TRUE(boxes->Calls().empty());
+    EXPECT_TRUE(f.Sent().IsSent(0));
+    EXPECT_FALSE(f.Sent().Unknown());
+    f.cxgrdSeznamPohledavek.ToggleTick(0);
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 1 z 3" + dot + L"250,00 CZK" + dot + L"z toho 1 ji\u017E odeslan\u00E1" + dot +
+                              L"p\u0159esko\u010Den p\u0159\u00EDli\u0161 velk\u00FD soubor 0103DF01.DAT");
+}
+
 TEST_F(SentTest, SummaryAmountsInTheUsersFormatPerCurrency) {
     SqlResult rows;
     std::vector<Value> euro = Receivable(L"E", L"1");

@@ -131,6 +131,24 @@ TEST(SelectionSummary, NothingTickedAndTheWordsForSentCounts) {
     }
 }
 
+TEST(SelectionSummary, SaysWhenTheEarlierFilesCouldNotBeRead) {
+    SelectionCounts counts;
+    counts.records = 3;
+    counts.ticked = 1;
+    counts.sentUnknown = true;
+    EXPECT_EQ(SelectionSummaryText(counts, kCzech), L"Vybr\u00E1no 1 z 3 \u00B7 odeslan\u00E9 nelze zjistit");
+    counts.sentUnknown = false;
+    counts.sent = 1;
+    counts.tooLargeFiles = {L"0103DF.DAT"};
+    EXPECT_EQ(SelectionSummaryText(counts, kCzech),
+              L"Vybr\u00E1no 1 z 3 \u00B7 z toho 1 ji\u017E odeslan\u00E1 \u00B7 p\u0159esko\u010Den "
+              L"p\u0159\u00EDli\u0161 velk\u00FD soubor 0103DF.DAT");
+    counts.tooLargeFiles = {L"0103DF.DAT", L"0104DF01.DAT"};
+    EXPECT_EQ(SelectionSummaryText(counts, kCzech),
+              L"Vybr\u00E1no 1 z 3 \u00B7 z toho 1 ji\u017E odeslan\u00E1 \u00B7 p\u0159esko\u010Deny "
+              L"p\u0159\u00EDli\u0161 velk\u00E9 soubory 0103DF.DAT, 0104DF01.DAT");
+}
+
 TEST(SelectionSummary, CountsRecordsThatMayHaveBeenSentApart) {
     ReceivableTable table;
     for (int i = 0; i < 5; ++i)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -474,6 +475,35 @@ TEST(SentExports, LoaderMatchesAwayFromTheCaller) {
         loader.Abandon();
         EXPECT_EQ(loader.Take().FileCount(), 0u);
         EXPECT_FALSE(loader.Done());
+    }
+    {
+        // Files that can't be read (memory ran out): the marks are unknown, and none is set.
+        SentMarksLoader loader;
+        std::promise<void> done;
+        loader.Start([](const std::atomic<bool>&) -> std::vector<FoundExportFile> { throw std::bad_alloc(); });
+        loader.Match(table, IcoField(), kCzech, kCp1250, [&] { done.set_value(); });
+        done.get_future().wait();
+        const SentExports sent = loader.Take();
+        EXPECT_TRUE(sent.Unknown());
+        EXPECT_FALSE(sent.IsSent(1));
+        EXPECT_EQ(sent.SentCount(), 0u);
+    }
+    {
+        // A file too large to be an export is named, whoever's it is; the others still mark.
+        SentMarksLoader loader;
+        loader.Start([&](const std::atomic<bool>& cancel) {
+            std::vector<FoundExportFile> found = reader(cancel);
+            FoundExportFile large;
+            large.file.name = L"0103DF.DAT";
+            large.tooLarge = true;
+            found.push_back(large);
+            return found;
+        });
+        loader.Match(table, IcoField(), kCzech, kCp1250, {});
+        const SentExports sent = loader.Take();
+        EXPECT_FALSE(sent.Unknown());
+        EXPECT_EQ(sent.TooLarge(), std::vector<std::wstring>{L"0103DF.DAT"});
+        EXPECT_TRUE(sent.IsSent(1));
     }
     {
         // Destroyed while its reader still runs: the reader is told to stop, and the loader waits.
