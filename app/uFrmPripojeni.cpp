@@ -2,9 +2,9 @@
 
 #include "app/resource.h"
 #include "app/uFrmPriklad.h"
+#include "core/SettingsStore.h"
 #include "host/ComUtil.h"
 #include "ui/Application.h"
-#include "core/SettingsStore.h"
 
 using namespace pelmora::ui;
 
@@ -139,10 +139,25 @@ void TfrmPripojeni::LoadLastLogin() {
     }
 }
 
+// The fields are read once, here: the login and what is remembered of it use these values. While
+// the host works the dialog takes no input, so nothing typed meanwhile can differ from them.
 void TfrmPripojeni::BT_LoginClick() {
     Application::BusyScope busy;
-    mainWindow_.DoConnectOverTLB(ED_Server.Text());
-    mainWindow_.DoConnect(ED_Server.Text(), ED_Login.Text(), ED_Password.Text());
+    login_ = LoginFields{ED_Server.Text(), ED_Login.Text(), ED_Password.Text(), CB_RememberLastLogin.Checked()};
+    HWND focus = GetFocus();
+    EnableInput(false);
+    struct Enabler {
+        TfrmPripojeni& dialog;
+        HWND focus;
+        ~Enabler() {
+            dialog.EnableInput(true);
+            if (focus && IsWindow(focus) && IsChild(dialog.Hwnd(), focus) && IsWindowVisible(dialog.Hwnd()))
+                SetFocus(focus);
+        }
+    } enabler{*this, focus};
+
+    mainWindow_.DoConnectOverTLB(login_.server);
+    mainWindow_.DoConnect(login_.server, login_.loginName, login_.password);
     if (mainWindow_.CurrentUser()) {
         // A settings file that cannot be written stops here: the login stands, but the dialog
         // stays and the status bar is not shown.
@@ -155,13 +170,21 @@ void TfrmPripojeni::BT_LoginClick() {
     }
 }
 
+void TfrmPripojeni::EnableInput(bool enable) {
+    for (Window* control : {static_cast<Window*>(&ED_Server), static_cast<Window*>(&ED_Login),
+                            static_cast<Window*>(&ED_Password), static_cast<Window*>(&CB_RememberLastLogin),
+                            static_cast<Window*>(&BT_Login), static_cast<Window*>(&BT_Logout)})
+        EnableWindow(control->Hwnd(), enable ? TRUE : FALSE);
+}
+
+// What the last "&Ok" read, not what the fields show now.
 void TfrmPripojeni::SaveLastLogin() {
     pelmora::SettingsStore& settings = mainWindow_.Settings();
-    if (CB_RememberLastLogin.Checked()) {
+    if (login_.remember) {
         settings.WriteBool(kSection, kRememberLastLogin, true);
-        settings.WriteString(kSection, kServer, ED_Server.Text());
-        settings.WriteString(kSection, kLoginName, ED_Login.Text());
-        settings.WriteString(kSection, kPassword, ED_Password.Text());
+        settings.WriteString(kSection, kServer, login_.server);
+        settings.WriteString(kSection, kLoginName, login_.loginName);
+        settings.WriteString(kSection, kPassword, login_.password);
     } else {
         // The keys stay in the file, with empty values.
         settings.WriteBool(kSection, kRememberLastLogin, false);

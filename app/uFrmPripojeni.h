@@ -46,7 +46,17 @@ protected:
     void OnSize() override;
 
 private:
+    // What "&Ok" read: the login runs with it, and it is what SaveLastLogin remembers, whatever the
+    // fields show afterwards.
+    struct LoginFields {
+        std::wstring server, loginName, password;
+        bool remember = false;
+    };
+    // The fields, the check box and the buttons, disabled while a login runs.
+    void EnableInput(bool enable);
     void BuildControls();
+
+    LoginFields login_;
 
     TfrmPriklad& mainWindow_;
     pelmora::ui::DesignLayout layout_;

@@ -362,7 +362,9 @@ int Run(long receivables, int repeats) {
             const std::wstring name = L"12" + std::wstring(day < 10 ? L"0" : L"") + std::to_wstring(day) + L"DF" +
                                       (number == 0 ? L"" : (number < 10 ? L"0" : L"") + std::to_wstring(number)) +
                                       L".DAT";
-            pelmora::ReplaceFileContents(folder + L"\\" + name, bytes);
+            const std::wstring path = folder + L"\\" + name;
+            DeleteFileW(path.c_str());  // a file of an earlier run
+            pelmora::WriteNewFile(path, bytes);
         }
         const std::string ico = pelmora::ExportHeaderIcoField(frame->Client(), pelmora::ToAnsiCodePage);
         double readTime = 0, markTime = 0;

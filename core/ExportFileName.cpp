@@ -16,20 +16,31 @@ std::wstring ExportDateKey(int month, int day) {
     return TwoDigits(month) + TwoDigits(day);
 }
 
-std::wstring NextExportFileName(SettingsStore& settings, std::wstring_view today) {
-    // The year takes no part: a stored "0115" continues the numbering on 15 January of any year.
-    long long number = 0;
+std::wstring ExportFileName(std::wstring_view today, long long number) {
     std::wstring suffix;
-    if (settings.Exists() && settings.ReadString(kSection, L"date", L"0000") == today) {
-        // In 64 bits, so that a count at the top of the int range can't overflow.
-        number = static_cast<long long>(settings.ReadInteger(kSection, L"count", 0)) + 1;
+    if (number > 0) {
         suffix = std::to_wstring(number);
         if (number < 10)
             suffix = L"0" + suffix;
     }
+    return std::wstring(today) + L"DF" + suffix + L".DAT";
+}
+
+std::wstring NextExportFileName(SettingsStore& settings,
+                                std::wstring_view today,
+                                const std::function<bool(const std::wstring& name)>& taken) {
+    // The year takes no part: a stored "0115" continues the numbering on 15 January of any year.
+    // In 64 bits, so that a count at the top of the int range can't overflow.
+    long long number = 0;
+    if (settings.Exists() && settings.ReadString(kSection, L"date", L"0000") == today)
+        number = static_cast<long long>(settings.ReadInteger(kSection, L"count", 0)) + 1;
+    std::wstring name = ExportFileName(today, number);
+    // A folder holds finitely many files: the search ends.
+    while (taken && taken(name))
+        name = ExportFileName(today, ++number);
     settings.WriteString(kSection, L"count", std::to_wstring(number));
     settings.WriteString(kSection, L"date", std::wstring(today));
-    return std::wstring(today) + L"DF" + suffix + L".DAT";
+    return name;
 }
 
 }  // namespace pelmora

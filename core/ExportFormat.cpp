@@ -191,32 +191,44 @@ std::string FormatExportAmount(std::wstring_view text,
 std::string ExportKeyOfRecordLine(std::string_view line) {
     std::string key;
     key.reserve(kExportKeyLength);
-    key.append(line.substr(4, 20));
-    key.append(line.substr(49, 8));
-    key.append(line.substr(76, 16));
-    key.append(line.substr(93, 3));
-    key.append(line.substr(128, 8));
+    for (const ExportKeyField& field : kExportKeyFields)
+        key.append(line.substr(field.position - 1, field.width));
     return key;
 }
 
 ExportKeyWriter::ExportKeyWriter(const LocaleFormat& locale, AnsiConverter toAnsi)
     : locale_(locale), toAnsi_(std::move(toAnsi)), dates_(locale) {}
 
+// The fields in kExportKeyFields' order, each by the export's own rule.
 bool ExportKeyWriter::Key(const ReceivableRecords& records, size_t record, std::string& key) {
     key.assign(kExportKeyLength, ' ');
     char* at = key.data();
+    auto text = [&](int column) { return records.Text(record, column); };
+    auto zeros = [&](int column, size_t width) {
+        AssignAnsi(scratch_, text(column), toAnsi_);
+        PutZerosLeft(at, scratch_, width);
+        at += width;
+    };
     try {
-        AssignAnsi(scratch_, records.Text(record, kColVS), toAnsi_);
-        PutZerosLeft(at, scratch_, 20);
-        PutDate(at + 20, records.Text(record, kColVystaveno), dates_);
-        PutAmount(at + 28, kExportAmountWidth, records.Text(record, kColCelkem), locale_, toAnsi_, scratch_);
+        zeros(kColVS, 20);
+        zeros(kColKS, 10);
+        for (int column : {kColVystaveno, kColDatumDPH, kColSplatnost}) {
+            PutDate(at, text(column), dates_);
+            at += 8;
+        }
+        PutAmount(at, kExportAmountWidth, text(kColCelkem), locale_, toAnsi_, scratch_);
+        at += kExportAmountWidth;
     } catch (const ConversionError&) {
         return false;
     }
-    AssignAnsi(scratch_, records.Text(record, kColMena), toAnsi_);
-    PutSpacesRight(at + 44, scratch_, 3);
-    AssignAnsi(scratch_, records.Text(record, kColICOPr), toAnsi_);
-    PutZerosLeft(at + 47, scratch_, 8);
+    AssignAnsi(scratch_, text(kColMena), toAnsi_);
+    PutSpacesRight(at, scratch_, 3);
+    at += 3;
+    zeros(kColICOPr, 8);
+    zeros(kColUcetPr, 16);
+    zeros(kColKodPr, 4);
+    AssignAnsi(scratch_, text(kColMistoPrijemce), toAnsi_);
+    PutSpacesRight(at, scratch_, 3);
     return true;
 }
 

@@ -48,10 +48,19 @@ std::string FormatReceivableRecord(const ReceivableRecords& records,
                                    const LocaleFormat& locale,
                                    const AnsiConverter& toAnsi);
 
-// What the factoring company knows a receivable by: the bytes of the record's VS (positions 5-24),
-// issue date (50-57), total (77-92), currency (94-96) and customer's IČO (129-136), one after
-// another, as they stand in a receivable record.
-inline constexpr size_t kExportKeyLength = 20 + 8 + 16 + 3 + 8;
+// What a receivable is known by: every field of its record that the list holds as well and that
+// does not change once the invoice is issued, as it stands in a receivable record: VS (positions
+// 5-24), KS (26-35), the issue, VAT and due dates (50-75), the total (77-92), the currency
+// (94-96), the customer's IČO, account and bank code (129-158) and place (179-181), one after
+// another. What is left to pay (160-175) changes with every payment and takes no part.
+struct ExportKeyField {
+    size_t position;  // from 1, as in the record's table
+    size_t width;
+};
+inline constexpr ExportKeyField kExportKeyFields[] = {
+    {5, 20}, {26, 10}, {50, 8}, {59, 8}, {68, 8}, {77, 16}, {94, 3}, {129, 8}, {138, 16}, {155, 4}, {179, 3},
+};
+inline constexpr size_t kExportKeyLength = 20 + 10 + 8 + 8 + 8 + 16 + 3 + 8 + 16 + 4 + 3;
 
 // The key of a receivable record as read from a file (278 bytes, without CR LF).
 std::string ExportKeyOfRecordLine(std::string_view line);
@@ -61,8 +70,8 @@ std::string ExportKeyOfRecordLine(std::string_view line);
 class ExportKeyWriter {
 public:
     ExportKeyWriter(const LocaleFormat& locale, AnsiConverter toAnsi);
-    // False when the record's issue date or total can't be converted: such a record can't stand
-    // in any export file.
+    // False when one of the record's dates or its total can't be converted: such a record can't
+    // stand in any export file.
     bool Key(const ReceivableRecords& records, size_t record, std::string& key);
 
 private:

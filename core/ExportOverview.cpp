@@ -145,15 +145,17 @@ ExportOverview BuildExportOverview(const ReceivableRecords& records, const Local
         }
     }
 
-    // The totals row: the amounts summed in double precision while every row has row 1's currency;
+    // The totals row: the amounts summed exactly in decimal while every row has row 1's currency;
     // a row in another currency leaves the whole row empty. With no record row 1 is this row, so
     // the total is 0,00 in an empty currency.
     const int last = grid.rows_ - 1;
     const std::wstring currency(last > 1 ? grid.Cell(kOverviewCurrencyColumn, 1) : std::wstring_view());
-    double sum = 0;
+    DecimalSum sum;
     bool sameCurrency = true;
     for (int r = 1; r < last && sameCurrency; ++r) {
-        sum += ParseLocaleNumber(grid.Cell(kOverviewAmountColumn, r), locale);
+        const std::wstring_view amount = grid.Cell(kOverviewAmountColumn, r);
+        if (!sum.Add(amount, locale.decimalSeparator))
+            ParseLocaleNumber(amount, locale);  // throws the conversion error that names the text
         sameCurrency = grid.Cell(kOverviewCurrencyColumn, r) == currency;
     }
     for (int c = 0; c < kOverviewColumnCount; ++c) {
@@ -162,8 +164,7 @@ ExportOverview BuildExportOverview(const ReceivableRecords& records, const Local
         else if (c == 1)
             grid.AddCell(L"Celkem");
         else if (c == kOverviewAmountColumn)
-            grid.AddCell(
-                CompleteAmountDecimals(FormatGeneralNumber(sum, locale.decimalSeparator), locale.decimalSeparator));
+            grid.AddCell(CompleteAmountDecimals(sum.Text(locale.decimalSeparator), locale.decimalSeparator));
         else if (c == kOverviewCurrencyColumn)
             grid.AddCell(currency);
         else

@@ -1,5 +1,6 @@
 #include "core/LocaleText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -97,6 +98,82 @@ std::wstring Quoted(std::wstring_view text) {
     return s;
 }
 
+// Unsigned integers in base 10^9, least significant limb first, without zero limbs on top.
+using Limbs = std::vector<uint32_t>;
+constexpr uint32_t kLimbBase = 1000000000;
+
+void Trim(Limbs& a) {
+    while (!a.empty() && a.back() == 0)
+        a.pop_back();
+}
+
+void MultiplyByPowerOfTen(Limbs& a, int exponent) {
+    if (a.empty() || exponent <= 0)
+        return;
+    a.insert(a.begin(), static_cast<size_t>(exponent / 9), 0);
+    uint32_t factor = 1;
+    for (int i = 0; i < exponent % 9; ++i)
+        factor *= 10;
+    uint64_t carry = 0;
+    for (uint32_t& limb : a) {
+        const uint64_t product = static_cast<uint64_t>(limb) * factor + carry;
+        limb = static_cast<uint32_t>(product % kLimbBase);
+        carry = product / kLimbBase;
+    }
+    if (carry)
+        a.push_back(static_cast<uint32_t>(carry));
+}
+
+int Compare(const Limbs& a, const Limbs& b) {
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    for (size_t i = a.size(); i-- > 0;) {
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+void AddTo(Limbs& a, const Limbs& b) {
+    if (a.size() < b.size())
+        a.resize(b.size(), 0);
+    uint32_t carry = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        uint32_t sum = a[i] + carry + (i < b.size() ? b[i] : 0);
+        carry = sum >= kLimbBase ? 1 : 0;
+        a[i] = sum - carry * kLimbBase;
+        if (i >= b.size() && !carry)
+            break;
+    }
+    if (carry)
+        a.push_back(carry);
+}
+
+// a -= b for a >= b.
+void SubtractFrom(Limbs& a, const Limbs& b) {
+    uint32_t borrow = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const uint32_t sub = (i < b.size() ? b[i] : 0) + borrow;
+        borrow = a[i] < sub ? 1 : 0;
+        a[i] = a[i] + borrow * kLimbBase - sub;
+        if (i >= b.size() && !borrow)
+            break;
+    }
+    Trim(a);
+}
+
+std::string DecimalDigits(const Limbs& a) {
+    if (a.empty())
+        return "0";
+    std::string digits = std::to_string(a.back());
+    for (size_t i = a.size() - 1; i-- > 0;) {
+        const std::string limb = std::to_string(a[i]);
+        digits.append(9 - limb.size(), '0');
+        digits += limb;
+    }
+    return digits;
+}
+
 }  // namespace
 
 std::optional<double> TryParseLocaleNumber(std::wstring_view text, wchar_t decimalSeparator) {
@@ -150,6 +227,133 @@ std::wstring FormatGeneralNumber(double value, wchar_t decimalSeparator) {
     std::wstring text(length, L'\0');
     for (size_t i = 0; i < length; ++i)
         text[i] = buffer[i] == '.' ? decimalSeparator : static_cast<wchar_t>(buffer[i]);
+    return text;
+}
+
+bool DecimalSum::Add(std::wstring_view text, wchar_t decimalSeparator) {
+    // The same texts as TryParseLocaleNumber, which also refuses those beyond a double.
+    if (!TryParseLocaleNumber(text, decimalSeparator))
+        return false;
+    SmallChars chars;
+    ToCSyntax(text, decimalSeparator, chars);
+    const char* p = chars.data();
+    const char* const end = p + chars.size();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    // The text is digits × 10^exponent; leading zeros are dropped.
+    std::string digits;
+    long long exponent = 0;
+    bool fraction = false;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            fraction = true;
+            continue;
+        }
+        if (!(digits.empty() && *p == '0'))
+            digits += *p;
+        if (fraction)
+            --exponent;
+    }
+    if (p < end) {
+        ++p;
+        const bool negativeExponent = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        long long written = 0;
+        for (; p < end; ++p)
+            written = std::min(written * 10 + (*p - '0'), 1000000000LL);
+        exponent += negativeExponent ? -written : written;
+    }
+    if (digits.empty())
+        return true;  // zero
+
+    Limbs value;
+    for (size_t stop = digits.size(); stop > 0;) {
+        const size_t start = stop >= 9 ? stop - 9 : 0;
+        value.push_back(static_cast<uint32_t>(std::stoul(digits.substr(start, stop - start))));
+        stop = start;
+    }
+    Trim(value);
+    // A finite double lies within 10^±400 of a text's digits, so the exponent is small here.
+    if (-exponent > scale_) {
+        MultiplyByPowerOfTen(magnitude_, static_cast<int>(-exponent - scale_));
+        scale_ = static_cast<int>(-exponent);
+    } else {
+        MultiplyByPowerOfTen(value, static_cast<int>(exponent + scale_));
+    }
+    if (magnitude_.empty()) {
+        magnitude_ = std::move(value);
+        negative_ = negative;
+    } else if (negative == negative_) {
+        AddTo(magnitude_, value);
+    } else if (Compare(magnitude_, value) >= 0) {
+        SubtractFrom(magnitude_, value);
+    } else {
+        SubtractFrom(value, magnitude_);
+        magnitude_ = std::move(value);
+        negative_ = negative;
+    }
+    return true;
+}
+
+std::wstring DecimalSum::Text(wchar_t decimalSeparator) const {
+    if (magnitude_.empty())
+        return L"0";
+    std::string digits = DecimalDigits(magnitude_);
+    // The decimal exponent of the first digit.
+    long long exponent = static_cast<long long>(digits.size()) - 1 - scale_;
+    constexpr size_t kSignificant = 15;
+    if (digits.size() > kSignificant) {
+        const bool up = digits[kSignificant] >= '5';
+        digits.resize(kSignificant);
+        if (up) {
+            size_t i = kSignificant;
+            while (i > 0 && digits[i - 1] == '9')
+                digits[--i] = '0';
+            if (i == 0) {
+                digits.insert(digits.begin(), '1');
+                digits.pop_back();
+                ++exponent;
+            } else {
+                ++digits[i - 1];
+            }
+        }
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::wstring text;
+    if (negative_)
+        text += L'-';
+    auto append = [&text](std::string_view part) { text.append(part.begin(), part.end()); };
+    if (exponent < -4 || exponent >= static_cast<long long>(kSignificant)) {
+        text += static_cast<wchar_t>(digits[0]);
+        if (digits.size() > 1) {
+            text += decimalSeparator;
+            append(std::string_view(digits).substr(1));
+        }
+        text += exponent < 0 ? L"E-" : L"E+";
+        const std::string written = std::to_string(exponent < 0 ? -exponent : exponent);
+        if (written.size() < 2)
+            text += L'0';
+        append(written);
+    } else if (exponent < 0) {
+        text += L'0';
+        text += decimalSeparator;
+        text.append(static_cast<size_t>(-exponent - 1), L'0');
+        append(digits);
+    } else {
+        const size_t integerDigits = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= integerDigits) {
+            append(digits);
+            text.append(integerDigits - digits.size(), L'0');
+        } else {
+            append(std::string_view(digits).substr(0, integerDigits));
+            text += decimalSeparator;
+            append(std::string_view(digits).substr(integerDigits));
+        }
+    }
     return text;
 }
 

@@ -2,6 +2,7 @@
 // Number and date texts in the user's locale. Cells of the receivables list are the platform's
 // own variant-to-text conversions; the export and the overview read them back strictly with the
 // same locale's values, which the Windows side reads with GetLocaleInfoEx and passes in here.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,21 @@ double ParseLocaleNumber(std::wstring_view text, const LocaleFormat& locale);
 std::wstring FormatGeneralNumber(double value, wchar_t decimalSeparator);
 // The same into a char buffer of at least 32 bytes, the separator narrowed to one byte; returns the length.
 size_t FormatGeneralNumber(double value, char decimalSeparator, char* buffer);
+
+// Adds number texts exactly, in decimal: a hundred times "0,1" is 10, not 9,99999999999998.
+class DecimalSum {
+public:
+    // Adds a text that TryParseLocaleNumber reads; any other text is not added and gives false.
+    bool Add(std::wstring_view text, wchar_t decimalSeparator);
+    // The sum in FormatGeneralNumber's form, rounded to 15 significant digits (half away from
+    // zero) only where it has more.
+    std::wstring Text(wchar_t decimalSeparator) const;
+
+private:
+    std::vector<uint32_t> magnitude_;  // base 10^9, least significant limb first, none of zero on top
+    bool negative_ = false;
+    int scale_ = 0;  // the sum is magnitude_ / 10^scale_
+};
 
 struct CalendarDate {
     int year = 0;

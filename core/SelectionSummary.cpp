@@ -24,7 +24,8 @@ const wchar_t* SentWord(size_t n) {
 std::wstring FormatSummaryAmount(int64_t tenThousandths, const AmountFormat& format) {
     const bool negative = tenThousandths < 0;
     // In unsigned arithmetic, so that the smallest value has a magnitude too.
-    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(tenThousandths) : static_cast<uint64_t>(tenThousandths);
+    const uint64_t magnitude =
+        negative ? 0 - static_cast<uint64_t>(tenThousandths) : static_cast<uint64_t>(tenThousandths);
     const uint64_t hundredths = magnitude / 100 + (magnitude % 100 >= 50 ? 1 : 0);
     const std::wstring digits = std::to_wstring(hundredths / 100);
     std::wstring text;
@@ -43,16 +44,30 @@ std::wstring FormatSummaryAmount(int64_t tenThousandths, const AmountFormat& for
 }
 
 std::wstring SelectionSummaryText(const SelectionCounts& counts, const AmountFormat& format) {
-    std::wstring text =
-        L"Vybr\u00E1no " + std::to_wstring(counts.ticked) + L" z " + std::to_wstring(counts.records);
+    std::wstring text = L"Vybr\u00E1no " + std::to_wstring(counts.ticked) + L" z " + std::to_wstring(counts.records);
     const std::wstring dot = L" \u00B7 ";
     for (const auto& [code, total] : counts.totals) {
         text += dot + FormatSummaryAmount(total, format);
         if (!code.empty())
             text += L" " + code;
     }
+    if (counts.sent || counts.maybeSent)
+        text += dot + L"z toho ";
     if (counts.sent)
-        text += dot + L"z toho " + std::to_wstring(counts.sent) + L" ji\u017E " + SentWord(counts.sent);
+        text += std::to_wstring(counts.sent) + L" ji\u017E " + SentWord(counts.sent);
+    if (counts.sent && counts.maybeSent)
+        text += L", ";
+    if (counts.maybeSent)
+        text += std::to_wstring(counts.maybeSent) + L" mo\u017En\u00E1 " + SentWord(counts.maybeSent);
+    if (counts.sentUnknown)
+        text += dot + L"odeslan\u00E9 nelze zjistit";
+    if (!counts.tooLargeFiles.empty()) {
+        const bool one = counts.tooLargeFiles.size() == 1;
+        text += dot + (one ? L"p\u0159esko\u010Den p\u0159\u00EDli\u0161 velk\u00FD soubor "
+                           : L"p\u0159esko\u010Deny p\u0159\u00EDli\u0161 velk\u00E9 soubory ");
+        for (size_t i = 0; i < counts.tooLargeFiles.size(); ++i)
+            text += (i ? L", " : L"") + counts.tooLargeFiles[i];
+    }
     if (counts.unreadable)
         text += dot + std::to_wstring(counts.unreadable) + L" s ne\u010Ditelnou \u010D\u00E1stkou";
     return text;
@@ -88,7 +103,8 @@ void SelectionSummary::Prepare(const ReceivableRecords& records, wchar_t decimal
 
 SelectionCounts SelectionSummary::Count(const ReceivableRecords& records,
                                         wchar_t decimalSeparator,
-                                        const std::function<bool(size_t)>& isSent) {
+                                        const std::function<bool(size_t)>& isSent,
+                                        const std::function<bool(size_t)>& isMaybeSent) {
     SelectionCounts counts;
     counts.records = records.RecordCount();
     std::vector<int64_t> totals;
@@ -105,6 +121,8 @@ SelectionCounts SelectionSummary::Count(const ReceivableRecords& records,
         ++counts.ticked;
         if (isSent && isSent(r))
             ++counts.sent;
+        else if (isMaybeSent && isMaybeSent(r))
+            ++counts.maybeSent;
         const uint32_t currency = currencies_[r];
         if (currency == kUnreadable) {
             ++counts.unreadable;

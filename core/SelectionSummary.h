@@ -1,8 +1,8 @@
 #pragma once
 // The line beside "Exportovat": how many records are ticked out of all, the total of "Celkem k
-// úhradě" of the ticked ones per currency, how many of them earlier exports already hold, and how
-// many have an amount that can't be read, e.g.
-//   "Vybráno 3 z 29 · 12 345,00 CZK · 100,00 EUR · z toho 1 již odeslaná".
+// úhradě" of the ticked ones per currency, how many of them earlier exports already hold (or may
+// hold), and how many have an amount that can't be read, e.g.
+//   "Vybráno 3 z 29 · 12 345,00 CZK · 100,00 EUR · z toho 1 již odeslaná, 2 možná odeslané".
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -23,8 +23,11 @@ struct AmountFormat {
 struct SelectionCounts {
     size_t records = 0;
     size_t ticked = 0;
-    size_t sent = 0;        // ticked records that an earlier export holds
-    size_t unreadable = 0;  // ticked records whose amount is not a number: counted, not added
+    size_t sent = 0;                          // ticked records that an earlier export holds
+    size_t maybeSent = 0;                     // ticked records that share their key with more records than a file holds
+    size_t unreadable = 0;                    // ticked records whose amount is not a number: counted, not added
+    bool sentUnknown = false;                 // the earlier export files could not be read
+    std::vector<std::wstring> tooLargeFiles;  // files passed over as larger than any export
     // Totals in ten-thousandths per currency code, by code; a total without a code comes last.
     std::vector<std::pair<std::wstring, int64_t>> totals;
 };
@@ -44,7 +47,8 @@ public:
     void Reset();
     SelectionCounts Count(const ReceivableRecords& records,
                           wchar_t decimalSeparator,
-                          const std::function<bool(size_t)>& isSent);
+                          const std::function<bool(size_t)>& isSent,
+                          const std::function<bool(size_t)>& isMaybeSent = {});
 
 private:
     void Prepare(const ReceivableRecords& records, wchar_t decimalSeparator);

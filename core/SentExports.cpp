@@ -118,16 +118,29 @@ std::vector<std::string> ReadExportFileKeys(std::string_view bytes, std::string_
 
 void SentExports::AddFiles(const std::vector<FoundExportFile>& found, std::string_view icoField) {
     for (const FoundExportFile& f : found) {
-        if (f.content.icoField == icoField)
+        if (f.tooLarge)
+            tooLarge_.push_back(f.file.name);
+        else if (f.content.icoField == icoField)
             AddFile(f.file, f.content.keys);
     }
+    std::sort(tooLarge_.begin(), tooLarge_.end());
+}
+
+void SentExports::SetUnknown() {
+    Clear();
+    unknown_ = true;
 }
 
 void SentExports::Clear() {
     files_.clear();
-    keyFiles_.clear();
+    keys_.clear();
+    keyOf_.clear();
     marks_.clear();
+    written_.clear();
     sentCount_ = 0;
+    maybeCount_ = 0;
+    unknown_ = false;
+    tooLarge_.clear();
 }
 
 void SentExports::AddFile(SentFile file, const std::vector<std::string>& keys) {
@@ -135,41 +148,81 @@ void SentExports::AddFile(SentFile file, const std::vector<std::string>& keys) {
         return;
     const auto index = static_cast<uint32_t>(files_.size());
     files_.push_back(std::move(file));
-    keyFiles_.reserve(keyFiles_.size() + keys.size());
+    keys_.reserve(keys_.size() + keys.size());
+    std::unordered_map<std::string_view, uint32_t> inThisFile;
     for (const std::string& key : keys) {
-        std::vector<uint32_t>& files = keyFiles_[key];
-        if (files.empty() || files.back() != index)
-            files.push_back(index);
+        KeyFiles& entry = keys_[key];
+        if (entry.files.empty() || entry.files.back() != index)
+            entry.files.push_back(index);
+        entry.mostInOneFile = std::max(entry.mostInOneFile, ++inThisFile[key]);
     }
 }
 
 void SentExports::MarkRecords(const ReceivableRecords& records,
                               const LocaleFormat& locale,
                               const AnsiConverter& toAnsi) {
+    keyOf_.clear();
     marks_.clear();
-    sentCount_ = 0;
-    if (keyFiles_.empty())
-        return;
-    const size_t count = records.RecordCount();
-    marks_.assign(count, nullptr);
-    ExportKeyWriter writer(locale, toAnsi);
-    std::string key;
-    for (size_t r = 0; r < count; ++r) {
-        if (!writer.Key(records, r, key))
-            continue;
-        auto it = keyFiles_.find(key);
-        if (it == keyFiles_.end())
-            continue;
-        marks_[r] = &it->second;
-        ++sentCount_;
+    if (!keys_.empty()) {
+        const size_t count = records.RecordCount();
+        keyOf_.assign(count, nullptr);
+        std::unordered_map<const KeyFiles*, uint32_t> listed;  // records of the list per key
+        ExportKeyWriter writer(locale, toAnsi);
+        std::string key;
+        for (size_t r = 0; r < count; ++r) {
+            if (!writer.Key(records, r, key))
+                continue;
+            auto it = keys_.find(key);
+            if (it == keys_.end())
+                continue;
+            keyOf_[r] = &it->second;
+            ++listed[&it->second];
+        }
+        marks_.assign(count, Mark::None);
+        for (size_t r = 0; r < count; ++r) {
+            if (const KeyFiles* entry = keyOf_[r])
+                marks_[r] = listed[entry] <= entry->mostInOneFile ? Mark::Sent : Mark::Maybe;
+        }
     }
+    Recount();
+}
+
+void SentExports::AddWritten(SentFile file, const std::vector<size_t>& records) {
+    const auto index = static_cast<uint32_t>(files_.size());
+    files_.push_back(std::move(file));
+    for (size_t r : records)
+        written_[r].push_back(index);
+    Recount();
+}
+
+void SentExports::Recount() {
+    sentCount_ = 0;
+    maybeCount_ = 0;
+    for (size_t r = 0; r < marks_.size(); ++r) {
+        if (written_.count(r) == 0) {
+            sentCount_ += marks_[r] == Mark::Sent ? 1 : 0;
+            maybeCount_ += marks_[r] == Mark::Maybe ? 1 : 0;
+        }
+    }
+    sentCount_ += written_.size();
+}
+
+bool SentExports::IsSent(size_t record) const {
+    return (record < marks_.size() && marks_[record] == Mark::Sent) || written_.count(record) > 0;
+}
+
+bool SentExports::IsMaybeSent(size_t record) const {
+    return record < marks_.size() && marks_[record] == Mark::Maybe && written_.count(record) == 0;
 }
 
 std::vector<const SentFile*> SentExports::FilesOf(size_t record) const {
+    std::vector<uint32_t> indices;
+    if (record < keyOf_.size() && keyOf_[record])
+        indices = keyOf_[record]->files;
+    if (auto it = written_.find(record); it != written_.end())
+        indices.insert(indices.end(), it->second.begin(), it->second.end());
     std::vector<const SentFile*> files;
-    if (!IsSent(record))
-        return files;
-    for (uint32_t index : *marks_[record])
+    for (uint32_t index : indices)
         files.push_back(&files_[index]);
     std::sort(files.begin(), files.end(), [](const SentFile* a, const SentFile* b) {
         if (a->day.year != b->day.year)
@@ -182,14 +235,19 @@ std::vector<const SentFile*> SentExports::FilesOf(size_t record) const {
             return a->number < b->number;
         return a->name < b->name;
     });
+    // A file written now that a key's files hold too (the same name read back) stands once.
+    files.erase(std::unique(files.begin(), files.end(),
+                            [](const SentFile* a, const SentFile* b) { return a->name == b->name; }),
+                files.end());
     return files;
 }
 
 std::wstring SentExports::TipText(size_t record, const ShortDateParser& dates) const {
-    const std::vector<const SentFile*> files = FilesOf(record);
-    if (files.empty())
+    const bool sent = IsSent(record);
+    if (!sent && !IsMaybeSent(record))
         return {};
-    std::wstring text = L"Ji\u017E odesl\u00E1no: ";
+    const std::vector<const SentFile*> files = FilesOf(record);
+    std::wstring text = sent ? L"Ji\u017E odesl\u00E1no: " : L"Mo\u017En\u00E1 odesl\u00E1no: ";
     for (size_t i = 0; i < files.size(); ++i) {
         if (i)
             text += L", ";
@@ -212,24 +270,44 @@ void SentMarksLoader::Stop() {
 
 void SentMarksLoader::Start(FileReader read) {
     worker_ = std::thread([this, read = std::move(read), job = job_.get_future()]() mutable {
+        std::vector<FoundExportFile> found;
+        bool failed = false;
         try {
-            std::vector<FoundExportFile> found = read(cancel_);
-            std::optional<Job> j = job.get();
-            if (!j || cancel_)
-                return;
-            SentExports sent;
-            sent.AddFiles(found, j->icoField);
-            found.clear();
-            if (!cancel_)
-                sent.MarkRecords(*j->records, j->locale, j->toAnsi);
-            if (cancel_)
-                return;
-            result_ = std::move(sent);
-            done_.store(true, std::memory_order_release);
-            if (j->onDone)
-                j->onDone();
+            found = read(cancel_);
         } catch (...) {
-            // Marks only inform: without them the list is as it was.
+            failed = true;
+        }
+        std::optional<Job> j;
+        try {
+            j = job.get();
+        } catch (...) {
+            return;
+        }
+        if (!j || cancel_)
+            return;
+        // Files that could not be read leave the list as it was, and say that the marks are unknown.
+        SentExports sent;
+        try {
+            if (failed)
+                sent.SetUnknown();
+            else {
+                sent.AddFiles(found, j->icoField);
+                found = {};
+                if (!cancel_)
+                    sent.MarkRecords(*j->records, j->locale, j->toAnsi);
+            }
+        } catch (...) {
+            sent.SetUnknown();
+        }
+        if (cancel_)
+            return;
+        result_ = std::move(sent);
+        done_.store(true, std::memory_order_release);
+        if (j->onDone) {
+            try {
+                j->onDone();
+            } catch (...) {
+            }
         }
     });
 }

@@ -63,34 +63,70 @@ struct SentFile {
 struct FoundExportFile {
     SentFile file;
     ExportFileKeys content;
+    bool tooLarge = false;  // larger than kLargestExportFile: not read, whoever's it is
 };
 
+// No export is this large: 1 GiB holds 3.8 million records, many times the largest list the
+// program is made for. A larger file with an export's name is not read (it would only cost the
+// memory that the list needs) and is named instead.
+inline constexpr uint64_t kLargestExportFile = uint64_t{1} << 30;
+
+// The marks of the list. A record is known by its key (ExportKeyWriter); different receivables
+// may share one (a customer without VS or IČO billed the same amount twice on one day). A key marks
+// at most as many records as one file holds of it, since identical lines in two files may be one
+// receivable sent twice: when the list holds no more records of a key than that, they are all
+// sent; when it holds more, none of them is known to be sent, and they are all "maybe sent".
 class SentExports {
 public:
     void Clear();
+    // The earlier files could not be read (the folder could not be listed, memory ran out): which
+    // records were sent is not known, and none is marked.
+    void SetUnknown();
+    bool Unknown() const { return unknown_; }
+    // The files passed over because they are larger than any export, by name.
+    const std::vector<std::wstring>& TooLarge() const { return tooLarge_; }
     // A file and the keys read from it.
     void AddFile(SentFile file, const std::vector<std::string>& keys);
     // The found files whose header carries icoField.
     void AddFiles(const std::vector<FoundExportFile>& found, std::string_view icoField);
     size_t FileCount() const { return files_.size(); }
-    size_t KeyCount() const { return keyFiles_.size(); }
+    size_t KeyCount() const { return keys_.size(); }
 
     // Marks each record that stands in an added file; a record whose key can't be built (a
     // date or amount that doesn't convert) is never marked. Costs nothing when no file was added.
     void MarkRecords(const ReceivableRecords& records, const LocaleFormat& locale, const AnsiConverter& toAnsi);
-    bool IsSent(size_t record) const { return record < marks_.size() && marks_[record] != nullptr; }
+    // A file that this program has just written, with the records it holds: they are sent, by
+    // their record index, whatever their keys.
+    void AddWritten(SentFile file, const std::vector<size_t>& records);
+
+    bool IsSent(size_t record) const;
+    // Shares its key with more records of the list than a file holds.
+    bool IsMaybeSent(size_t record) const;
     size_t SentCount() const { return sentCount_; }
-    // The files that hold a record, by day and number.
+    size_t MaybeSentCount() const { return maybeCount_; }
+    // The files that hold a record (or one of its key), by day and number.
     std::vector<const SentFile*> FilesOf(size_t record) const;
-    // The tooltip of a marked record, e.g. "Již odesláno: 0105DF.DAT (5. 1. 2027)", the dates in
-    // the short date pattern; empty for a record that is not marked.
+    // The tooltip of a marked record, e.g. "Již odesláno: 0105DF.DAT (5. 1. 2027)" or "Možná
+    // odesláno: …", the dates in the short date pattern; empty for a record that is not marked.
     std::wstring TipText(size_t record, const ShortDateParser& dates) const;
 
 private:
+    struct KeyFiles {
+        std::vector<uint32_t> files;  // indices in files_
+        uint32_t mostInOneFile = 0;
+    };
+    enum class Mark : uint8_t { None, Sent, Maybe };
+    void Recount();
+
     std::vector<SentFile> files_;
-    std::unordered_map<std::string, std::vector<uint32_t>> keyFiles_;  // key -> indices in files_
-    std::vector<const std::vector<uint32_t>*> marks_;                  // per record, or null
+    std::unordered_map<std::string, KeyFiles> keys_;
+    std::vector<const KeyFiles*> keyOf_;                         // per record: its key's files, or null
+    std::vector<Mark> marks_;                                    // per record
+    std::unordered_map<size_t, std::vector<uint32_t>> written_;  // record -> files written now
     size_t sentCount_ = 0;
+    size_t maybeCount_ = 0;
+    bool unknown_ = false;
+    std::vector<std::wstring> tooLarge_;
 };
 
 // Finds the marks away from the user-interface thread, so that the list does not wait for them:
@@ -99,7 +135,7 @@ private:
 // it is done. Destroying the loader stops the worker and waits for it.
 class SentMarksLoader {
 public:
-    // Reads the files; stops early when cancel becomes true.
+    // Reads the files; stops early when cancel becomes true. What it throws makes the marks unknown.
     using FileReader = std::function<std::vector<FoundExportFile>(const std::atomic<bool>& cancel)>;
 
     SentMarksLoader() = default;

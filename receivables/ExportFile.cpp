@@ -83,7 +83,7 @@ std::wstring TodayExportKey() {
     return ExportDateKey(now.wMonth, now.wDay);
 }
 
-void ReplaceFileContents(const std::wstring& path, std::string_view bytes) {
+bool WriteNewFile(const std::wstring& path, std::string_view bytes) {
     TemporaryFile temp(path);
     // In pieces, so that no single write asks for more than a DWORD can count.
     size_t done = 0;
@@ -96,31 +96,42 @@ void ReplaceFileContents(const std::wstring& path, std::string_view bytes) {
             ThrowFileError(path, ERROR_DISK_FULL);
         done += written;
     }
-    // On the disk before it takes the target's name: a crash leaves the old file or the new one.
+    // On the disk before it takes its name: a crash leaves no half-written export file.
     if (!FlushFileBuffers(temp.Handle()))
         ThrowFileError(path, GetLastError());
     if (!temp.Close())
         ThrowFileError(path, GetLastError());
-    if (!MoveFileExW(temp.Path().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        ThrowFileError(path, GetLastError());
+    // Without MOVEFILE_REPLACE_EXISTING: a file that took the name meanwhile stays as it is.
+    if (!MoveFileExW(temp.Path().c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            return false;
+        ThrowFileError(path, error);
+    }
     temp.Release();
+    return true;
+}
+
+bool PathTaken(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 namespace {
 
-// The whole file, or nothing when it can't be read.
+// The whole file, or nothing when it can't be read; a file beyond any export's size is not read.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart >= 0 && size.QuadPart < (LONGLONG{1} << 30);
+    bool ok =
+        GetFileSizeEx(file, &size) && size.QuadPart >= 0 && static_cast<uint64_t>(size.QuadPart) <= kLargestExportFile;
     if (ok) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;
-        ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-                               read == bytes.size());
+        ok = bytes.empty() ||
+             (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
     }
     CloseHandle(file);
     return ok;
@@ -133,8 +144,13 @@ std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, cons
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileExW((directory + L"\\????DF*.DAT").c_str(), FindExInfoBasic, &found,
                                    FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE)
-        return files;
+    if (find == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES)
+            return files;
+        throw Error(L"Unable to list the export files in " + directory + L": " +
+                    SystemMessage(HRESULT_FROM_WIN32(error)));
+    }
     std::string bytes;
     do {
         if (cancel && *cancel)
@@ -142,7 +158,17 @@ std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, cons
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
         const auto name = ParseExportFileName(found.cFileName);
-        if (!name || !ReadWholeFile(directory + L"\\" + found.cFileName, bytes))
+        if (!name)
+            continue;
+        const uint64_t size = (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+        if (size > kLargestExportFile) {
+            FoundExportFile large;
+            large.file.name = found.cFileName;
+            large.tooLarge = true;
+            files.push_back(std::move(large));
+            continue;
+        }
+        if (!ReadWholeFile(directory + L"\\" + found.cFileName, bytes))
             continue;
         std::optional<ExportFileKeys> content = ReadExportFileKeys(bytes);
         if (!content || content->keys.empty())
@@ -154,7 +180,11 @@ std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, cons
             day = ExportFileDay(*name, CalendarDate{written.wYear, written.wMonth, written.wDay});
         files.push_back(FoundExportFile{SentFile{found.cFileName, day, name->number}, std::move(*content)});
     } while (FindNextFileW(find, &found));
+    const DWORD error = GetLastError();
     FindClose(find);
+    if (error != ERROR_NO_MORE_FILES && !(cancel && *cancel))
+        throw Error(L"Unable to list the export files in " + directory + L": " +
+                    SystemMessage(HRESULT_FROM_WIN32(error)));
     return files;
 }
 

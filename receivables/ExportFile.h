@@ -21,16 +21,21 @@ std::wstring ProgramDirectory();
 std::wstring TodayExportKey();
 
 // Writes the bytes to a new temporary file beside path (its name ends in ".tmp", never in the
-// data file's extension), flushes it to the disk and only then moves it over path, replacing
-// any file of that name. On failure the temporary file is removed, a file at path is left as it
-// was, and pelmora::Error names path and gives the system's reason.
-void ReplaceFileContents(const std::wstring& path, std::string_view bytes);
+// data file's extension), flushes it to the disk and only then gives it path's name, which it
+// never takes from a file that is there: false, with nothing left behind, when a file or folder
+// of that name exists. On any other failure the temporary file is removed and pelmora::Error
+// names path and gives the system's reason.
+bool WriteNewFile(const std::wstring& path, std::string_view bytes);
 
-// Adds to sent the export files in directory (the names the export writes) whose header carries
-// icoField, each with its keys and its day (see ExportFileDay). Files that can't be listed, opened
-// or read, and files that are not export files, are passed over without an error.
-// The export files in directory with their keys, of any company; stops early when cancel turns true.
+// Whether a file or folder of that path exists.
+bool PathTaken(const std::wstring& path);
+
+// The export files in directory (the names the export writes) with their keys, of any company,
+// each with its day (see ExportFileDay); stops early when cancel turns true. A file larger than
+// any export is listed as too large and not read. Files that can't be opened or read, and files
+// that are not export files, are passed over; a folder that can't be listed throws pelmora::Error.
 std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, const std::atomic<bool>* cancel = nullptr);
+// The same, added to sent for the company whose header carries icoField.
 void ReadSentExports(const std::wstring& directory, std::string_view icoField, SentExports& sent);
 
 }  // namespace pelmora

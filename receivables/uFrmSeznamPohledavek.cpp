@@ -6,6 +6,7 @@
 #include "host/ComUtil.h"
 #include "receivables/ExportFile.h"
 #include "core/ExportFileName.h"
+#include "core/Error.h"
 #include "core/ExportFormat.h"
 #include "receivables/ReceivablesLoad.h"
 #include "core/ReceivablesSql.h"
@@ -13,6 +14,7 @@
 #include "core/uHlasky.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
+#include "ui/Clock.h"
 #include "ui/MessageBox.h"
 
 using namespace pelmora::ui;
@@ -312,8 +314,11 @@ void TFrmSeznamPohledavek::WaitForSentMarks() {
 }
 
 void TFrmSeznamPohledavek::UpdateSelectionSummary() {
-    const pelmora::SelectionCounts counts = summary_.Count(records_, locale_.decimalSeparator,
-                                                           [this](size_t record) { return sent_.IsSent(record); });
+    pelmora::SelectionCounts counts = summary_.Count(
+        records_, locale_.decimalSeparator, [this](size_t record) { return sent_.IsSent(record); },
+        [this](size_t record) { return sent_.IsMaybeSent(record); });
+    counts.sentUnknown = sent_.Unknown();
+    counts.tooLargeFiles = sent_.TooLarge();
     LB_Vyber.SetText(pelmora::SelectionSummaryText(counts, amountFormat_));
     InvalidateRect(LB_Vyber.Hwnd(), nullptr, TRUE);
 }
@@ -360,15 +365,20 @@ void TFrmSeznamPohledavek::cxbtnExportovatClick() {
     ShowExportOverview();
 }
 
+// A name that a file or folder beside the program holds already is passed over: no earlier
+// export is replaced.
 std::wstring TFrmSeznamPohledavek::NextExportFileName() {
-    return pelmora::ProgramDirectory() + L"\\" +
-           pelmora::NextExportFileName(context_.settings, pelmora::TodayExportKey());
+    const std::wstring directory = pelmora::ProgramDirectory() + L"\\";
+    return directory + pelmora::NextExportFileName(
+                           context_.settings, pelmora::TodayExportKey(),
+                           [&directory](const std::wstring& name) { return pelmora::PathTaken(directory + name); });
 }
 
 // The counter is stored first, so a failed export still uses up its number. Every record is
 // then formatted in memory (a text that can't be converted stops the export before any file
-// is touched), and the complete contents replace a file of that name only once they are on the
-// disk: a failed export leaves no new file and an older file of that name as it was.
+// is touched), and the complete contents get their name only once they are on the disk: a
+// failed export leaves no new file. An existing file is never replaced: when one takes the
+// name between the look and the write (another copy of the program), the next number is used.
 void TFrmSeznamPohledavek::WriteExportFile() {
     std::wstring path;
     {
@@ -376,10 +386,35 @@ void TFrmSeznamPohledavek::WriteExportFile() {
         path = NextExportFileName();
         const std::string content =
             pelmora::BuildExportContent(client_, records_, pelmora::UserLocaleFormat(), pelmora::ToAnsiCodePage);
-        pelmora::ReplaceFileContents(path, content);
+        for (int attempt = 0; !pelmora::WriteNewFile(path, content); ++attempt) {
+            if (attempt == 100)
+                throw pelmora::Error(L"Unable to write the file " + path + L": the name is taken");
+            path = NextExportFileName();
+        }
+        MarkWritten(path);
     }
     ShowMessageBox(Hwnd(), L"Data byla ulo\u017Eena do souboru " + path, L"Verkol software Pelmora",
                    MB_OK | MB_ICONINFORMATION);
+}
+
+// What the file just written holds counts as sent at once: greyed, named in the tooltips and
+// counted in the summary, without loading the list again. The earlier files' marks come first, so
+// that they can't arrive later and replace these.
+void TFrmSeznamPohledavek::MarkWritten(const std::wstring& path) {
+    WaitForSentMarks();
+    std::vector<size_t> written;
+    for (size_t r = 0; r < records_.RecordCount(); ++r) {
+        if (records_.IsTicked(r))
+            written.push_back(r);
+    }
+    const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
+    const SYSTEMTIME now = LocalNow();
+    const auto parts = pelmora::ParseExportFileName(name);
+    sent_.AddWritten(
+        pelmora::SentFile{name, pelmora::CalendarDate{now.wYear, now.wMonth, now.wDay}, parts ? parts->number : 0},
+        written);
+    InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
+    UpdateSelectionSummary();
 }
 
 // The ticked records with their total, modally over the frame, until the user closes it.

@@ -68,6 +68,8 @@ public:
     // The full path of the next export file; the settings file holds the new counter on return.
     std::wstring NextExportFileName();
     void ShowExportOverview();
+    // Marks the ticked records as sent in the file at path, which the export has just written.
+    void MarkWritten(const std::wstring& path);
 
     // What the export and the overview read: the records in host order with their ticks, and
     // the company's own details.

@@ -147,6 +147,52 @@ bool WaitForSummary(HWND main, const std::function<bool(const std::wstring&)>& c
         10000);
 }
 
+// A file of the day's first name is there already (the settings file has no counter): the export
+// leaves its bytes as they are, writes the next free name and says so, and the rows it wrote count
+// as sent at once, without loading the list again.
+TEST_F(ExportEndToEnd, AnEarlierFileStaysAndTheExportedRowsCountAtOnce) {
+    test::Pelmora app;
+    const std::wstring earlier = app.Folder() + L"\\" + TodaysKey() + L"DF.DAT";
+    const std::string earlierBytes = "an earlier export, kept\r\n";
+    test::WriteBytes(earlier, earlierBytes);
+    const test::OpenedCompany gama = test::StartWithRememberedCompany(app, L"GAMA 3", 4);
+    ASSERT_NE(gama.list, nullptr);
+    HWND main = gama.main;
+    test::TickByKeyboard(gama.list, {0, 2});
+    std::wstring summary;
+    EXPECT_TRUE(WaitForSummary(
+        main, [](const std::wstring& s) { return s.rfind(L"Vybr\u00E1no 2 z 4 \u00B7 ", 0) == 0; }, summary))
+        << testing::PrintToString(summary);
+
+    ASSERT_TRUE(test::Click(test::ButtonWithText(main, L"Exportovat")));
+    const auto box = app.WaitForMessageBox();
+    ASSERT_TRUE(box.has_value()) << "no confirmation";
+    const std::wstring written = app.Folder() + L"\\" + TodaysKey() + L"DF01.DAT";
+    EXPECT_EQ(box->text, L"Data byla ulo\u017Eena do souboru " + written);
+    EXPECT_EQ(ReadBytes(written), kExpected);
+    EXPECT_EQ(ReadBytes(earlier), earlierBytes);
+    EXPECT_EQ(app.ReadSetting(L"pelmora", L"count"), L"1");
+    ASSERT_TRUE(app.AnswerMessageBox(*box, IDOK));
+    HWND overview = app.WaitForWindow(L"Verkol software Pelmora");
+    ASSERT_NE(overview, nullptr) << "no export overview";
+    PostMessageW(overview, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
+
+    // The same list, its two exported rows counted as sent.
+    EXPECT_EQ(test::ChildOfClass(main, L"SysListView32"), gama.list);
+    EXPECT_TRUE(WaitForSummary(
+        main,
+        [](const std::wstring& s) {
+            return s.rfind(L"Vybr\u00E1no 2 z 4 \u00B7 ", 0) == 0 &&
+                   s.find(L" CZK \u00B7 z toho 2 ji\u017E odeslan\u00E9") != std::wstring::npos;
+        },
+        summary))
+        << testing::PrintToString(summary);
+
+    ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
+    EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
+}
+
 // Two rows exported, the list loaded again: both are counted as already sent when ticked.
 TEST_F(ExportEndToEnd, ExportedRowsAreCountedWhenTheListLoadsAgain) {
     test::Pelmora app;
@@ -154,7 +200,8 @@ TEST_F(ExportEndToEnd, ExportedRowsAreCountedWhenTheListLoadsAgain) {
     ASSERT_NE(gama.list, nullptr);
     HWND main = gama.main;
     std::wstring summary;
-    EXPECT_TRUE(WaitForSummary(main, [](const std::wstring& s) { return s == L"Vybr\u00E1no 0 z 4"; }, summary))
+    EXPECT_TRUE(WaitForSummary(
+        main, [](const std::wstring& s) { return s == L"Vybr\u00E1no 0 z 4"; }, summary))
         << testing::PrintToString(summary);
 
     test::TickByKeyboard(gama.list, {0, 2});
@@ -181,7 +228,8 @@ TEST_F(ExportEndToEnd, ExportedRowsAreCountedWhenTheListLoadsAgain) {
         list = test::ChildOfClass(main, L"SysListView32");
         return list && list != gama.list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 4;
     }));
-    EXPECT_TRUE(WaitForSummary(main, [](const std::wstring& s) { return s == L"Vybr\u00E1no 0 z 4"; }, summary))
+    EXPECT_TRUE(WaitForSummary(
+        main, [](const std::wstring& s) { return s == L"Vybr\u00E1no 0 z 4"; }, summary))
         << testing::PrintToString(summary);
     test::TickByKeyboard(list, {0, 1, 2, 3});
     EXPECT_TRUE(WaitForSummary(

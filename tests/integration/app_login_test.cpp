@@ -254,6 +254,55 @@ TEST_F(LoginTest, SaveLastLogin) {
     EXPECT_EQ(IniBytes(), "[Login]\r\nRememberLastLogin=0\r\nServer=\r\nLoginName=\r\nPassword=\r\n");
 }
 
+// "&Ok" reads the fields once: while the host works the dialog takes no input, the login uses what
+// was read, and that is what is remembered, even when the fields change meanwhile. Afterwards the
+// dialog takes input again, whether the host let the user in or not.
+TEST_F(LoginTest, FieldsAreReadOnceAndTakeNoInputWhileTheLoginRuns) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "logged in");
+        if (refused)
+            session->loginUser.Reset();
+        if (!dlg)
+            OpenDialog();
+        const std::vector<const pelmora::ui::Window*> inputs = {&dlg->ED_Server,   &dlg->ED_Login,
+                                                                &dlg->ED_Password, &dlg->CB_RememberLastLogin,
+                                                                &dlg->BT_Login,    &dlg->BT_Logout};
+        dlg->CB_RememberLastLogin.SetChecked(true);
+        SetFields(Server(), L"adam", L"heslo");
+        std::vector<bool> enabledDuring;
+        session->During(L"Login", [&] {
+            for (const pelmora::ui::Window* input : inputs)
+                enabledDuring.push_back(IsWindowEnabled(input->Hwnd()) != FALSE);
+            // What a program could still put into the fields while the login runs.
+            dlg->ED_Login.SetText(L"eva");
+            dlg->ED_Password.SetText(L"jin\u00E9");
+            dlg->CB_RememberLastLogin.SetChecked(false);
+        });
+        log->Clear();
+        ClickOk();
+        session->During(L"Login", nullptr);
+
+        EXPECT_EQ(enabledDuring, std::vector<bool>(inputs.size(), false));
+        for (const pelmora::ui::Window* input : inputs)
+            EXPECT_TRUE(IsWindowEnabled(input->Hwnd()));
+        std::vector<std::wstring> logins;
+        for (const std::wstring& line : log->Lines())
+            if (line.rfind(L"Session.Login(", 0) == 0)
+                logins.push_back(line);
+        ASSERT_EQ(logins.size(), 1u);
+        EXPECT_EQ(logins[0].rfind(L"Session.Login(adam, heslo, " + Server(), 0), 0u) << logins[0];
+        if (!refused) {
+            ASSERT_NE(w->CurrentUser(), nullptr);
+            EXPECT_EQ(IniValue(L"RememberLastLogin"), L"1");
+            EXPECT_EQ(IniValue(L"LoginName"), L"adam");
+            EXPECT_EQ(IniValue(L"Password"), L"heslo");
+            Command(IDM_CONNECT);
+        } else {
+            EXPECT_TRUE(dlg->Visible());
+        }
+    }
+}
+
 // A refused login leaves the settings file as it was.
 TEST_F(LoginTest, RefusedLoginWritesNothing) {
     WriteIni(L"RememberLastLogin", L"1");

@@ -95,7 +95,7 @@ TEST_F(ExportTest, CzechLettersInTheAnsiCodePage) {
 }
 
 // A ticked row that can't be converted: the error is shown and names the text, no file is
-// made and an older file of that name stays as it was; the counter has advanced.
+// made and an older file stays as it was; the counter has advanced.
 TEST_F(ExportTest, ABadDateStopsTheExportBeforeAnyFileIsTouched) {
     SqlResult rows;
     rows.rows = {Receivable(L"A", L"1"), Receivable(L"B", L"2", Value::Text(L"32. 13. 2008"))};
@@ -104,7 +104,7 @@ TEST_F(ExportTest, ABadDateStopsTheExportBeforeAnyFileIsTouched) {
     f.cxgrdSeznamPohledavek.ToggleTick(0);
     f.cxgrdSeznamPohledavek.ToggleTick(1);
     WriteBytes(Target(), "an older export\r\n");
-    const std::wstring next = ExeFolder() + L"\\" + TodaysFirstFile().substr(0, 6) + L"01.DAT";
+    const std::wstring day = TodaysFirstFile().substr(0, 6);
 
     MessageBoxRecorder boxes;
     SendMessageW(f.cxbtnExportovat.Hwnd(), BM_CLICK, 0, 0);
@@ -115,20 +115,73 @@ TEST_F(ExportTest, ABadDateStopsTheExportBeforeAnyFileIsTouched) {
     EXPECT_EQ(ReadBytes(Target()), "an older export\r\n");
     EXPECT_EQ(FilesLike(L"*.DAT"), std::vector<std::wstring>{TodaysFirstFile()});
     EXPECT_TRUE(FilesLike(L"*.tmp").empty());
-    EXPECT_EQ(IniValue(L"count"), L"0");
+    EXPECT_EQ(IniValue(L"count"), L"1");  // the older file's name was passed over
     EXPECT_EQ(overviews.Shown(), 0);
 
     // Unticking the bad row lets the next export through, under the day's next number.
     f.cxgrdSeznamPohledavek.ToggleTick(f.cxgrdSeznamPohledavek.RowOf(1));
     boxes.Clear();
     f.cxbtnExportovatClick();
-    EXPECT_EQ(ReadBytes(next), kHeaderLine + RecordLine("00000000000000000001"));
-    EXPECT_EQ(IniValue(L"count"), L"1");
+    EXPECT_EQ(ReadBytes(ExeFolder() + L"\\" + day + L"02.DAT"), kHeaderLine + RecordLine("00000000000000000001"));
+    EXPECT_EQ(IniValue(L"count"), L"2");
 }
 
-// A target that can't be replaced (here a folder of that name): the error names the file, and
-// nothing is left behind.
-TEST_F(ExportTest, AFileThatCantBeReplacedIsAnError) {
+// An export never replaces a file that is there already, whatever the settings say: it takes the
+// next free number, stores it, and names the file it wrote. The earlier files keep their bytes.
+TEST_F(ExportTest, AnEarlierFileIsNeverReplaced) {
+    const std::wstring day = TodaysFirstFile().substr(0, 6);  // "0105DF"
+    struct Case {
+        const char* what;
+        const wchar_t* settings;  // the settings file's [pelmora] section, or none
+        std::vector<std::wstring> earlier;
+        const wchar_t* written;  // the number part of the name written
+        const wchar_t* count;
+    };
+    const Case cases[] = {
+        {"settings lost", nullptr, {L"", L"01"}, L"02", L"2"},
+        {"the same month and day a year later, another day between", L"count=3\r\ndate=1231\r\n", {L""}, L"01", L"1"},
+        {"the same month and day a year later, nothing between",
+         L"count=0\r\ndate=0105\r\n",
+         {L"", L"01", L"02"},
+         L"03",
+         L"3"},
+        {"the clock set back", L"count=0\r\ndate=0106\r\n", {L"", L"02"}, L"01", L"1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveExportFiles();
+        NewBusiness();
+        if (c.settings) {
+            const std::string ini = "[pelmora]\r\n" + std::string(c.settings, c.settings + wcslen(c.settings));
+            WriteBytes(SettingsFile(), ini);
+        }
+        std::vector<std::pair<std::wstring, std::string>> earlier;
+        for (const std::wstring& number : c.earlier) {
+            const std::wstring path = ExeFolder() + L"\\" + day + number + L".DAT";
+            const std::string bytes = "000 an earlier export " + std::string(number.begin(), number.end()) + "\r\n";
+            WriteBytes(path, bytes);
+            earlier.emplace_back(path, bytes);
+        }
+        TFrmSeznamPohledavek& f = OpenThree();
+        f.cxgrdSeznamPohledavek.ToggleTick(1);
+        MessageBoxRecorder boxes;
+        SendMessageW(f.cxbtnExportovat.Hwnd(), BM_CLICK, 0, 0);
+
+        const std::wstring written = ExeFolder() + L"\\" + day + c.written + L".DAT";
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, L"Data byla ulo\u017Eena do souboru " + written);
+        EXPECT_EQ(ReadBytes(written), kHeaderLine + RecordLine("00000000000000000222"));
+        for (const auto& [path, bytes] : earlier)
+            EXPECT_EQ(ReadBytes(path), bytes) << ::testing::PrintToString(path);
+        EXPECT_EQ(FilesLike(L"*.DAT").size(), c.earlier.size() + 1);
+        EXPECT_EQ(IniValue(L"count"), c.count);
+        EXPECT_EQ(IniValue(L"date"), day.substr(0, 4));
+        EXPECT_EQ(overviews.Shown(), static_cast<int>(&c - cases) + 1);
+    }
+}
+
+// A folder of the file's name is passed over like a file.
+TEST_F(ExportTest, AFolderOfTheNameIsPassedOver) {
     TFrmSeznamPohledavek& f = OpenThree();
     f.cxgrdSeznamPohledavek.ToggleTick(0);
     ASSERT_TRUE(CreateDirectoryW(Target().c_str(), nullptr));
@@ -136,13 +189,14 @@ TEST_F(ExportTest, AFileThatCantBeReplacedIsAnError) {
     SendMessageW(f.cxbtnExportovat.Hwnd(), BM_CLICK, 0, 0);
     const DWORD attributes = GetFileAttributesW(Target().c_str());
     RemoveDirectoryW(Target().c_str());
+    const std::wstring written = ExeFolder() + L"\\" + TodaysFirstFile().substr(0, 6) + L"01.DAT";
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_NE(boxes.Calls()[0].text.find(Target()), std::wstring::npos) << boxes.Calls()[0].text;
+    EXPECT_EQ(boxes.Calls()[0].text, L"Data byla ulo\u017Eena do souboru " + written);
+    EXPECT_EQ(ReadBytes(written), kHeaderLine + RecordLine("00000000000000000111"));
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_TRUE(FilesLike(L"*.tmp").empty());
-    EXPECT_EQ(IniValue(L"count"), L"0");  // the number is used up all the same
-    EXPECT_EQ(overviews.Shown(), 0);
+    EXPECT_EQ(IniValue(L"count"), L"1");
+    EXPECT_EQ(overviews.Shown(), 1);
 }
 
 TEST_F(ExportTest, TheConfirmationWaitsWithoutTheWaitCursor) {
@@ -160,6 +214,5 @@ TEST_F(ExportTest, TheConfirmationWaitsWithoutTheWaitCursor) {
     EXPECT_NE(atBox[0], wait);
     EXPECT_EQ(ReadBytes(Target()), kHeaderLine);
 }
-
 
 }  // namespace

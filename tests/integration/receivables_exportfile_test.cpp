@@ -1,16 +1,17 @@
-// The export file on disk under Wine: complete contents replace a file, or nothing changes; the
+// The export file on disk under Wine: complete contents under a new name, or nothing changes; the
 // machine's ANSI code page; the program's directory.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/Error.h"
 #include "receivables/ExportFile.h"
 #include "ui/Clock.h"
-#include "core/Error.h"
 
 #include "tests/support/FileBytes.h"
 
@@ -57,26 +58,36 @@ private:
     std::wstring path_;
 };
 
-TEST(ReplaceFileContents, WritesANewFileAndReplacesAnOldOne) {
+TEST(WriteNewFile, WritesANewFileAndNeverReplacesOne) {
     ScratchFolder folder;
     const std::wstring target = folder.File(L"0115DF.DAT");
     const std::string first = "000 11223344 first\r\n";
-    pelmora::ReplaceFileContents(target, first);
+    EXPECT_TRUE(pelmora::WriteNewFile(target, first));
     EXPECT_EQ(ReadBytes(target), first);
     EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"0115DF.DAT"});
 
-    // Longer and then shorter contents: what is there afterwards is exactly the new bytes.
+    // A file or a folder of that name, in any letter case, stays as it was, and nothing is left.
+    CreateDirectoryW(folder.File(L"0115DF01.DAT").c_str(), nullptr);
+    for (const wchar_t* name : {L"0115DF.DAT", L"0115df.dat", L"0115DF01.DAT"}) {
+        EXPECT_FALSE(pelmora::WriteNewFile(folder.File(name), "000 second\r\n")) << name;
+        EXPECT_TRUE(pelmora::PathTaken(folder.File(name))) << name;
+    }
+    EXPECT_EQ(ReadBytes(target), first);
+    std::vector<std::wstring> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"0115DF.DAT", L"0115DF01.DAT"}));
+
     const std::string big(3 * 1024 * 1024 + 7, 'x');
-    pelmora::ReplaceFileContents(target, big);
-    EXPECT_EQ(ReadBytes(target), big);
-    pelmora::ReplaceFileContents(target, "");
-    EXPECT_EQ(ReadBytes(target), "");
-    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"0115DF.DAT"});
+    EXPECT_TRUE(pelmora::WriteNewFile(folder.File(L"0115DF02.DAT"), big));
+    EXPECT_EQ(ReadBytes(folder.File(L"0115DF02.DAT")), big);
+    EXPECT_TRUE(pelmora::WriteNewFile(folder.File(L"0115DF03.DAT"), ""));
+    EXPECT_EQ(ReadBytes(folder.File(L"0115DF03.DAT")), "");
+    EXPECT_FALSE(pelmora::PathTaken(folder.File(L"0115DF04.DAT")));
 }
 
 // Whatever fails, the target is as it was, no temporary file is left, and the error names the
 // target.
-TEST(ReplaceFileContents, AFailureLeavesEverythingAsItWas) {
+TEST(WriteNewFile, AFailureLeavesEverythingAsItWas) {
     struct Case {
         const char* name;
         std::function<std::wstring(ScratchFolder&)> arrange;  // returns the target
@@ -84,12 +95,6 @@ TEST(ReplaceFileContents, AFailureLeavesEverythingAsItWas) {
     };
     const Case cases[] = {
         {"the folder does not exist", [](ScratchFolder& f) { return f.Path() + L"\\missing\\0115DF.DAT"; }, nullptr},
-        {"a folder stands where the file would",
-         [](ScratchFolder& f) {
-             CreateDirectoryW(f.File(L"0115DF.DAT").c_str(), nullptr);
-             return f.File(L"0115DF.DAT");
-         },
-         nullptr},
         {"a name too long for the file system",
          [](ScratchFolder& f) { return f.Path() + L"\\" + std::wstring(300, L'A') + L".DAT"; }, nullptr},
     };
@@ -99,7 +104,7 @@ TEST(ReplaceFileContents, AFailureLeavesEverythingAsItWas) {
         const std::wstring target = c.arrange(folder);
         const std::vector<std::wstring> namesBefore = folder.Names();
         try {
-            pelmora::ReplaceFileContents(target, "000 new contents\r\n");
+            pelmora::WriteNewFile(target, "000 new contents\r\n");
             ADD_FAILURE() << "no error";
         } catch (const pelmora::Error& e) {
             EXPECT_NE(e.Message().find(target), std::wstring::npos) << e.Message();
@@ -108,26 +113,6 @@ TEST(ReplaceFileContents, AFailureLeavesEverythingAsItWas) {
         }
         EXPECT_EQ(folder.Names(), namesBefore);
     }
-}
-
-// A target that another program holds open without sharing can't be replaced: the error comes
-// at the very last step, after the new contents are complete on the disk, and the old file stays.
-TEST(ReplaceFileContents, ATargetHeldOpenStaysAsItWas) {
-    ScratchFolder folder;
-    const std::wstring target = folder.File(L"0115DF01.DAT");
-    WriteBytes(target, "old\r\n");
-    HANDLE held = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    std::wstring error;
-    try {
-        pelmora::ReplaceFileContents(target, "new contents\r\n");
-    } catch (const pelmora::Error& e) {
-        error = e.Message();
-    }
-    CloseHandle(held);
-    EXPECT_NE(error.find(target), std::wstring::npos) << error;
-    EXPECT_EQ(ReadBytes(target), "old\r\n");
-    EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"0115DF01.DAT"});
 }
 
 TEST(ExportFile, AnsiCodePageAndProgramDirectory) {
@@ -165,9 +150,11 @@ TEST(ExportFile, ClockTexts) {
         bool valid;
     };
     const Case cases[] = {
-        {L"2026-12-12 20:43:11", true}, {L"2028-02-29 00:00:00", true}, {L"2027-02-29 00:00:00", false},
-        {L"2026-12-12 24:00:00", false}, {L"2026-13-01 10:00:00", false}, {L"2026-12-12", false},
-        {L"2026-12-12 20:43:11x", false}, {L"", false}, {L"1600-01-01 00:00:00", false},
+        {L"2026-12-12 20:43:11", true},   {L"2028-02-29 00:00:00", true},
+        {L"2027-02-29 00:00:00", false},  {L"2026-12-12 24:00:00", false},
+        {L"2026-13-01 10:00:00", false},  {L"2026-12-12", false},
+        {L"2026-12-12 20:43:11x", false}, {L"", false},
+        {L"1600-01-01 00:00:00", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pelmora::ui::ParseClockText(c.text).has_value(), c.valid) << c.text;

@@ -131,6 +131,52 @@ TEST_F(SentTest, ExportedRowsAreMarkedAndCountedWhenTheListLoadsAgain) {
                                                               RecordLine("00000000000000000333"));
 }
 
+// What an export wrote counts as sent at once, without loading the list again: the rows are greyed,
+// their tips name the file and the summary counts them; a second export adds its file.
+TEST_F(SentTest, AnExportMarksItsRowsAtOnce) {
+    TFrmSeznamPohledavek& f = OpenThree();
+    f.WaitForSentMarks();
+    f.cxgrdSeznamPohledavek.ToggleTick(0);
+    f.cxgrdSeznamPohledavek.ToggleTick(2);
+    f.cxbtnExportovatClick();
+    ASSERT_EQ(boxes->Calls().size(), 1u);
+    ASSERT_EQ(Frame(), &f);  // the same list
+
+    const std::wstring first = L"0105DF.DAT (" + Date(2027, 1, 5) + L")";
+    const std::vector<bool> sent = {true, false, true};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(f.Sent().IsSent(r), sent[r]) << r;
+        EXPECT_EQ(f.cxgrdSeznamPohledavek.RowDimmed(r), sent[r]) << r;
+        EXPECT_EQ(DrawRow(f, r).second, sent[r] ? GetSysColor(COLOR_GRAYTEXT) : CLR_DEFAULT) << r;
+        EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(r), sent[r] ? L"Ji\u017E odesl\u00E1no: " + first : L"") << r;
+    }
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 2 z 3" + dot + L"500,00 CZK" + dot + L"z toho 2 ji\u017E odeslan\u00E9");
+
+    // The ticks stay; a second export of one more row names both files where both hold a row.
+    f.cxgrdSeznamPohledavek.ToggleTick(1);
+    f.cxbtnExportovatClick();
+    const std::wstring second = L"0105DF01.DAT (" + Date(2027, 1, 5) + L")";
+    EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(0), L"Ji\u017E odesl\u00E1no: " + first + L", " + second);
+    EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(1), L"Ji\u017E odesl\u00E1no: " + second);
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 3 z 3" + dot + L"750,00 CZK" + dot + L"z toho 3 ji\u017E odeslan\u00E9");
+}
+
+// An export that fails marks nothing.
+TEST_F(SentTest, AFailedExportMarksNothing) {
+    business->results = {
+        SqlResult{{Receivable(L"A", L"1"), Receivable(L"B", L"2", pelmora::test::Value::Text(L"32. 13. 2008"))}},
+        SqlResult{{OwnCompany()}}};
+    TFrmSeznamPohledavek& f = Open();
+    f.WaitForSentMarks();
+    f.cxgrdSeznamPohledavek.ToggleTick(0);
+    f.cxgrdSeznamPohledavek.ToggleTick(1);
+    SendMessageW(f.cxbtnExportovat.Hwnd(), BM_CLICK, 0, 0);
+    ASSERT_EQ(boxes->Calls().size(), 1u);  // the conversion error
+    EXPECT_EQ(f.Sent().SentCount(), 0u);
+    EXPECT_FALSE(f.cxgrdSeznamPohledavek.RowDimmed(0));
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 2 z 2" + dot + L"500,00 CZK");
+}
+
 TEST_F(SentTest, TheTipNamesEveryFileWithItsDay) {
     const std::string record = RecordLine("00000000000000000222");
     WriteBytes(ExeFolder() + L"\\0105DF01.DAT", kHeaderLine + record);
@@ -142,6 +188,33 @@ TEST_F(SentTest, TheTipNamesEveryFileWithItsDay) {
     EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(1), L"Ji\u017E odesl\u00E1no: 1231DF.DAT (" + Date(2026, 12, 31) +
                                                          L"), 0105DF01.DAT (" + Date(2027, 1, 5) + L")");
     EXPECT_EQ(f.Sent().SentCount(), 1u);
+}
+
+// Two invoices alike in every field of the key but one file holds only one of them: neither is
+// known to be sent. They are not greyed, their tip says they may have been, and the summary counts
+// them apart. An invoice that differs only in KS is not taken for them.
+TEST_F(SentTest, InvoicesAlikeThatAFileHoldsFewerOfMayHaveBeenSent) {
+    WriteBytes(ExeFolder() + L"\\0104DF.DAT", kHeaderLine + RecordLine(std::string(20, '0')));
+    SetLastWrite(L"0104DF.DAT", 2027, 1, 4);
+    std::vector<Value> otherKs = Receivable(L"K", L"");
+    otherKs[2] = Value::Text(L"0309");
+    business->results = {SqlResult{{Receivable(L"A", L""), otherKs, Receivable(L"B", L"")}}, SqlResult{{OwnCompany()}}};
+    TFrmSeznamPohledavek& f = Open();
+    ShowAndLayOut();
+    list = f.cxgrdSeznamPohledavek.ListHwnd();
+    f.WaitForSentMarks();
+
+    const std::wstring maybe = L"Mo\u017En\u00E1 odesl\u00E1no: 0104DF.DAT (" + Date(2027, 1, 4) + L")";
+    const std::wstring tips[] = {maybe, L"", maybe};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_FALSE(f.Sent().IsSent(r)) << r;
+        EXPECT_FALSE(f.cxgrdSeznamPohledavek.RowDimmed(r)) << r;
+        EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(r), tips[r]) << r;
+    }
+    for (int r = 0; r < 3; ++r)
+        f.cxgrdSeznamPohledavek.ToggleTick(r);
+    EXPECT_EQ(Summary(f),
+              L"Vybr\u00E1no 3 z 3" + dot + L"750,00 CZK" + dot + L"z toho 2 mo\u017En\u00E1 odeslan\u00E9");
 }
 
 // The marks are found beside the loading and come by themselves, with the summary brought up to date.
@@ -167,17 +240,17 @@ TEST_F(SentTest, WhatIsNotAnExportOfTheCompanyIsPassedOver) {
     const std::string record = RecordLine("00000000000000000111");
     std::string otherCompany = kHeaderLine;
     otherCompany.replace(4, 8, "99999999");
-    WriteBytes(ExeFolder() + L"\\0101DF.DAT", otherCompany + record);              // another company's
-    WriteBytes(ExeFolder() + L"\\export.DAT", kHeaderLine + record);               // a foreign name
-    WriteBytes(ExeFolder() + L"\\0101DF1.DAT", kHeaderLine + record);              // not a name it writes
-    WriteBytes(ExeFolder() + L"\\0101DF01.DAT", record + kHeaderLine + record);    // no header first
+    WriteBytes(ExeFolder() + L"\\0101DF.DAT", otherCompany + record);                  // another company's
+    WriteBytes(ExeFolder() + L"\\export.DAT", kHeaderLine + record);                   // a foreign name
+    WriteBytes(ExeFolder() + L"\\0101DF1.DAT", kHeaderLine + record);                  // not a name it writes
+    WriteBytes(ExeFolder() + L"\\0101DF01.DAT", record + kHeaderLine + record);        // no header first
     WriteBytes(ExeFolder() + L"\\0101DF02.DAT", kHeaderLine + record.substr(0, 200));  // cut short
-    WriteBytes(ExeFolder() + L"\\0101DF03.DAT", std::string(5000, '\xFF'));         // not text at all
-    WriteBytes(ExeFolder() + L"\\0101DF04.DAT", "");                                // empty
-    CreateDirectoryW((ExeFolder() + L"\\0101DF05.DAT").c_str(), nullptr);          // a folder
-    WriteBytes(ExeFolder() + L"\\0101DF06.DAT", kHeaderLine + record);              // locked below
-    HANDLE locked = CreateFileW((ExeFolder() + L"\\0101DF06.DAT").c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    WriteBytes(ExeFolder() + L"\\0101DF03.DAT", std::string(5000, '\xFF'));            // not text at all
+    WriteBytes(ExeFolder() + L"\\0101DF04.DAT", "");                                   // empty
+    CreateDirectoryW((ExeFolder() + L"\\0101DF05.DAT").c_str(), nullptr);              // a folder
+    WriteBytes(ExeFolder() + L"\\0101DF06.DAT", kHeaderLine + record);                 // locked below
+    HANDLE locked = CreateFileW((ExeFolder() + L"\\0101DF06.DAT").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
 
     TFrmSeznamPohledavek& f = Reload();
@@ -194,6 +267,32 @@ TEST_F(SentTest, WhatIsNotAnExportOfTheCompanyIsPassedOver) {
     TFrmSeznamPohledavek& again = Reload();
     EXPECT_EQ(again.Sent().FileCount(), 1u);
     EXPECT_TRUE(again.Sent().IsSent(0));
+}
+
+// A file of an export's name that is larger than any export is not read but named in the summary;
+// the other files still mark their rows.
+TEST_F(SentTest, AFileLargerThanAnyExportIsNamed) {
+    WriteBytes(ExeFolder() + L"\\0104DF.DAT", kHeaderLine + RecordLine("00000000000000000111"));
+    const std::wstring huge = ExeFolder() + L"\\0103DF01.DAT";
+    {
+        HANDLE file = CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, kHeaderLine.data(), static_cast<DWORD>(kHeaderLine.size()), &written, nullptr);
+        LARGE_INTEGER end{};
+        end.QuadPart = static_cast<LONGLONG>(pelmora::kLargestExportFile) + 1;  // sparse: no disk taken
+        const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+        CloseHandle(file);
+        ASSERT_TRUE(sized);
+    }
+    TFrmSeznamPohledavek& f = Reload();
+    DeleteFileW(huge.c_str());
+    EXPECT_TRUE(boxes->Calls().empty());
+    EXPECT_TRUE(f.Sent().IsSent(0));
+    EXPECT_FALSE(f.Sent().Unknown());
+    f.cxgrdSeznamPohledavek.ToggleTick(0);
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 1 z 3" + dot + L"250,00 CZK" + dot + L"z toho 1 ji\u017E odeslan\u00E1" + dot +
+                              L"p\u0159esko\u010Den p\u0159\u00EDli\u0161 velk\u00FD soubor 0103DF01.DAT");
 }
 
 TEST_F(SentTest, SummaryAmountsInTheUsersFormatPerCurrency) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
 #include <vector>
 
 #include "core/Error.h"
@@ -78,6 +79,56 @@ TEST(NextExportFileName, FromTheStoredCounter) {
         settings.SetExists(c.exists);
         EXPECT_EQ(NextExportFileName(settings, L"0115"), c.name) << c.count << " " << c.date;
         EXPECT_EQ(settings.ReadString(L"pelmora", L"count", L""), c.storedCount);
+    }
+}
+
+// Whatever the settings say, a name that a file holds already is passed over for the next free
+// number, and the count stored is the number used.
+TEST(NextExportFileName, PassesOverTakenNames) {
+    struct Case {
+        const char* what;
+        const wchar_t* count;  // nullptr: no settings file
+        const wchar_t* date;
+        std::set<std::wstring> taken;
+        const wchar_t* name;
+        const wchar_t* storedCount;
+    };
+    const Case cases[] = {
+        {"settings lost", nullptr, nullptr, {L"0115DF.DAT"}, L"0115DF01.DAT", L"1"},
+        {"settings lost, a gap is used",
+         nullptr,
+         nullptr,
+         {L"0115DF.DAT", L"0115DF01.DAT", L"0115DF03.DAT"},
+         L"0115DF02.DAT",
+         L"2"},
+        {"a year later, another day between", L"4", L"1231", {L"0115DF.DAT", L"0115DF01.DAT"}, L"0115DF02.DAT", L"2"},
+        {"a year later, nothing between",
+         L"1",
+         L"0115",
+         {L"0115DF.DAT", L"0115DF01.DAT", L"0115DF02.DAT"},
+         L"0115DF03.DAT",
+         L"3"},
+        {"clock set back a day", L"0", L"0116", {L"0115DF.DAT"}, L"0115DF01.DAT", L"1"},
+        {"on past nine", L"8", L"0115", {L"0115DF09.DAT"}, L"0115DF10.DAT", L"10"},
+        {"another day's files don't count", nullptr, nullptr, {L"0116DF.DAT", L"0114DF01.DAT"}, L"0115DF.DAT", L"0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemorySettings settings;
+        if (c.count) {
+            settings.WriteString(L"pelmora", L"count", c.count);
+            settings.WriteString(L"pelmora", L"date", c.date);
+        }
+        std::vector<std::wstring> asked;
+        const std::wstring name = NextExportFileName(settings, L"0115", [&](const std::wstring& n) {
+            asked.push_back(n);
+            return c.taken.count(n) > 0;
+        });
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(c.taken.count(name), 0u);
+        EXPECT_EQ(asked.back(), name);
+        EXPECT_EQ(settings.ReadString(L"pelmora", L"count", L""), c.storedCount);
+        EXPECT_EQ(settings.ReadString(L"pelmora", L"date", L""), L"0115");
     }
 }
 

@@ -127,8 +127,9 @@ TEST(BuildExportOverview, Totals) {
         {{{L"1500", L"CZK"}, {L"20", L""}}, std::vector<std::wstring>(13)},
         // An empty amount shows ",00" and adds nothing.
         {{{L"", L"CZK"}, {L"12,3", L"CZK"}}, TotalsRow(L"12,30", L"CZK")},
-        // Summed in double, written with 15 digits.
+        // Summed exactly, written in the shortest form with up to 15 digits.
         {{{L"0,1", L"EUR"}, {L"0,2", L"EUR"}}, TotalsRow(L"0,30", L"EUR")},
+        {{{L"12345678901234,56", L"CZK"}, {L"0,01", L"CZK"}}, TotalsRow(L"12345678901234,60", L"CZK")},
         {{{L"-250", L"CZK"}, {L"100", L"CZK"}}, TotalsRow(L"-150,00", L"CZK")},
         {{{L"5", L""}}, TotalsRow(L"5,00", L"")},
     };
@@ -143,6 +144,24 @@ TEST(BuildExportOverview, Totals) {
     ReceivableTable table;
     table.Add(Receivable(L"", L"CZK"), true);
     EXPECT_EQ(BuildExportOverview(table, kCzech).Cell(7, 1), L",00");
+}
+
+TEST(BuildExportOverview, ManySmallAmountsSumExactly) {
+    // In binary floating point a hundred times 0,10 is 9,99999999999998.
+    struct Case {
+        size_t rows;
+        const wchar_t* total;
+    };
+    const Case cases[] = {{100, L"10,00"}, {100000, L"10000,00"}};
+    for (const Case& c : cases) {
+        ReceivableTable table;
+        for (size_t r = 0; r < c.rows; ++r)
+            table.Add(Receivable(L"0,1", L"CZK"), true);
+        const ExportOverview grid = BuildExportOverview(table, kCzech);
+        ASSERT_EQ(grid.RowCount(), static_cast<int>(c.rows) + 2);
+        EXPECT_EQ(grid.Cell(7, 1), L"0,10");
+        EXPECT_EQ(Row(grid, grid.RowCount() - 1), TotalsRow(c.total, L"CZK")) << c.rows;
+    }
 }
 
 TEST(BuildExportOverview, UnreadableTextsOfTickedRecords) {

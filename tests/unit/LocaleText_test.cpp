@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/Error.h"
 
 using pelmora::CalendarDate;
 using pelmora::ConversionError;
+using pelmora::DecimalSum;
 using pelmora::FormatGeneralNumber;
 using pelmora::LocaleFormat;
 using pelmora::ParseLocaleNumber;
@@ -108,6 +111,75 @@ TEST(FormatGeneralNumber, ShortestTextWithFifteenDigits) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatGeneralNumber(c.value, c.separator), c.text) << c.value;
+}
+
+TEST(DecimalSum, AddsExactlyAndWritesTheShortestForm) {
+    struct Case {
+        std::vector<const wchar_t*> texts;
+        const wchar_t* sum;
+    };
+    const Case cases[] = {
+        {{}, L"0"},
+        {{L"0,1", L"0,2"}, L"0,3"},
+        {{L"1500", L"250,5"}, L"1750,5"},
+        {{L"-250", L"100"}, L"-150"},
+        {{L"0,1", L"-0,1"}, L"0"},               // never "-0"
+        {{L"-0,1", L"0,1", L"-5"}, L"-5"},       // the sign turns twice
+        {{L",5", L"5,", L"+1"}, L"6,5"},         // digits missing on one side
+        {{L"999999999", L"1"}, L"1000000000"},   // a carry into the next limb
+        {{L"1000000000", L"-1"}, L"999999999"},  // a borrow from it
+        {{L"1000000000,000000001", L"-1000000000"}, L"1E-09"},
+        {{L"1,5E+3", L"0,0001"}, L"1500,0001"},
+        {{L"1,5E-07"}, L"1,5E-07"},
+        {{L"0,0001"}, L"0,0001"},
+        {{L"0,00001"}, L"1E-05"},
+        {{L"123456789012345"}, L"123456789012345"},
+        {{L"1234567890123456"}, L"1,23456789012346E+15"},  // 16 digits: rounded, exponent form
+        {{L"999999999999999,5"}, L"1E+15"},                // rounding carries into a new digit
+        {{L"12345678901234,56", L"0,01"}, L"12345678901234,6"},
+        {{L"1E+20", L"1"}, L"1E+20"},
+        {{L"-1,5E+20"}, L"-1,5E+20"},
+        {{L"0,000"}, L"0"},
+    };
+    for (const Case& c : cases) {
+        DecimalSum sum;
+        for (const wchar_t* text : c.texts)
+            EXPECT_TRUE(sum.Add(text, L',')) << Utf8(text);
+        EXPECT_EQ(sum.Text(L','), c.sum) << (c.texts.empty() ? "" : Utf8(c.texts[0]));
+    }
+
+    DecimalSum hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred.Add(L"0.1", L'.');
+    EXPECT_EQ(hundred.Text(L'.'), L"10");
+}
+
+TEST(DecimalSum, LeavesOutWhatIsNoNumber) {
+    DecimalSum sum;
+    EXPECT_TRUE(sum.Add(L"2,5", L','));
+    for (const wchar_t* text : {L"", L"abc", L"1.5", L"1E+400", L"1 500", L"INF"})
+        EXPECT_FALSE(sum.Add(text, L',')) << Utf8(text);
+    EXPECT_EQ(sum.Text(L','), L"2,5");
+}
+
+TEST(DecimalSum, OneNumberIsWrittenAsTheGeneralForm) {
+    // Whatever FormatGeneralNumber writes, the sum of that text alone writes the same.
+    uint64_t state = 88172645463325252ULL;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 2000; ++i) {
+        const double mantissa = static_cast<double>(next() % 1000000000000000ULL) / 1e15;
+        const int exponent = static_cast<int>(next() % 50) - 25;
+        const double value = (next() % 2 ? -1 : 1) * mantissa * std::pow(10.0, exponent);
+        const std::wstring text = FormatGeneralNumber(value, L',');
+        DecimalSum sum;
+        ASSERT_TRUE(sum.Add(text, L',')) << Utf8(text);
+        EXPECT_EQ(sum.Text(L','), text);
+    }
 }
 
 TEST(ShortDateParser, ReadsDatesByThePattern) {

@@ -30,11 +30,11 @@ TEST(SelectionSummary, AmountsWithTwoDecimalsAndGroupedDigits) {
         {123456780000, kCzech, L"12\u00A0345\u00A0678,00"},
         {10000000, kCzech, L"1\u00A0000,00"},
         {9990000, kCzech, L"999,00"},
-        {1012500, kCzech, L"101,25"},   // 101,2500
-        {1012550, kCzech, L"101,26"},   // half away from zero
+        {1012500, kCzech, L"101,25"},  // 101,2500
+        {1012550, kCzech, L"101,26"},  // half away from zero
         {1012549, kCzech, L"101,25"},
         {-1012550, kCzech, L"-101,26"},
-        {-40, kCzech, L"0,00"},         // rounds to zero: no sign
+        {-40, kCzech, L"0,00"},  // rounds to zero: no sign
         {-12345670000, kCzech, L"-1\u00A0234\u00A0567,00"},
         {12345670000, AmountFormat{L'.', L","}, L"1,234,567.00"},
         {12345670000, AmountFormat{L',', L""}, L"1234567,00"},
@@ -100,8 +100,8 @@ TEST(SelectionSummary, NothingTickedAndTheWordsForSentCounts) {
         size_t sent;
         const wchar_t* tail;
     } words[] = {
-        {1, L"z toho 1 ji\u017E odeslan\u00E1"},   {2, L"z toho 2 ji\u017E odeslan\u00E9"},
-        {4, L"z toho 4 ji\u017E odeslan\u00E9"},   {5, L"z toho 5 ji\u017E odeslan\u00FDch"},
+        {1, L"z toho 1 ji\u017E odeslan\u00E1"},     {2, L"z toho 2 ji\u017E odeslan\u00E9"},
+        {4, L"z toho 4 ji\u017E odeslan\u00E9"},     {5, L"z toho 5 ji\u017E odeslan\u00FDch"},
         {22, L"z toho 22 ji\u017E odeslan\u00FDch"},
     };
     for (const auto& w : words) {
@@ -111,4 +111,53 @@ TEST(SelectionSummary, NothingTickedAndTheWordsForSentCounts) {
         counts.sent = w.sent;
         EXPECT_EQ(SelectionSummaryText(counts, kCzech), std::wstring(L"Vybr\u00E1no 25 z 30 \u00B7 ") + w.tail);
     }
+
+    // Records that may have been sent are counted apart.
+    const struct {
+        size_t sent, maybe;
+        const wchar_t* tail;
+    } maybe[] = {
+        {0, 1, L" \u00B7 z toho 1 mo\u017En\u00E1 odeslan\u00E1"},
+        {0, 3, L" \u00B7 z toho 3 mo\u017En\u00E1 odeslan\u00E9"},
+        {2, 5, L" \u00B7 z toho 2 ji\u017E odeslan\u00E9, 5 mo\u017En\u00E1 odeslan\u00FDch"},
+    };
+    for (const auto& m : maybe) {
+        SelectionCounts counts;
+        counts.records = 30;
+        counts.ticked = 25;
+        counts.sent = m.sent;
+        counts.maybeSent = m.maybe;
+        EXPECT_EQ(SelectionSummaryText(counts, kCzech), std::wstring(L"Vybr\u00E1no 25 z 30") + m.tail);
+    }
+}
+
+TEST(SelectionSummary, SaysWhenTheEarlierFilesCouldNotBeRead) {
+    SelectionCounts counts;
+    counts.records = 3;
+    counts.ticked = 1;
+    counts.sentUnknown = true;
+    EXPECT_EQ(SelectionSummaryText(counts, kCzech), L"Vybr\u00E1no 1 z 3 \u00B7 odeslan\u00E9 nelze zjistit");
+    counts.sentUnknown = false;
+    counts.sent = 1;
+    counts.tooLargeFiles = {L"0103DF.DAT"};
+    EXPECT_EQ(SelectionSummaryText(counts, kCzech),
+              L"Vybr\u00E1no 1 z 3 \u00B7 z toho 1 ji\u017E odeslan\u00E1 \u00B7 p\u0159esko\u010Den "
+              L"p\u0159\u00EDli\u0161 velk\u00FD soubor 0103DF.DAT");
+    counts.tooLargeFiles = {L"0103DF.DAT", L"0104DF01.DAT"};
+    EXPECT_EQ(SelectionSummaryText(counts, kCzech),
+              L"Vybr\u00E1no 1 z 3 \u00B7 z toho 1 ji\u017E odeslan\u00E1 \u00B7 p\u0159esko\u010Deny "
+              L"p\u0159\u00EDli\u0161 velk\u00E9 soubory 0103DF.DAT, 0104DF01.DAT");
+}
+
+TEST(SelectionSummary, CountsRecordsThatMayHaveBeenSentApart) {
+    ReceivableTable table;
+    for (int i = 0; i < 5; ++i)
+        table.Add(Row(L"1", L"CZK"), i != 4);
+    const std::set<size_t> sent = {0}, maybe = {1, 2, 4};  // record 4 is not ticked
+    SelectionSummary summary;
+    const SelectionCounts counts = summary.Count(
+        table, L',', [&](size_t r) { return sent.count(r) > 0; }, [&](size_t r) { return maybe.count(r) > 0; });
+    EXPECT_EQ(counts.ticked, 4u);
+    EXPECT_EQ(counts.sent, 1u);
+    EXPECT_EQ(counts.maybeSent, 2u);
 }

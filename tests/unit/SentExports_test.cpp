@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +18,10 @@ namespace {
 const LocaleFormat kCzech{L',', L"d. M. yyyy"};
 const AnsiConverter kCp1250 = [](std::wstring_view text) { return pelmora::test::ToCp1250(text); };
 
-ReceivableTable::Row Row(std::wstring vs, std::wstring issued, std::wstring total, std::wstring currency,
+ReceivableTable::Row Row(std::wstring vs,
+                         std::wstring issued,
+                         std::wstring total,
+                         std::wstring currency,
                          std::wstring customerIco) {
     ReceivableTable::Row row;
     row[kColDoklad] = L"FV-" + vs;
@@ -129,7 +133,9 @@ TEST(SentExports, OnlyCompleteRecordsCount) {
 TEST(SentExports, OnlyFilesOfTheOpenCompanyCount) {
     const std::string record = RecordLine(SampleRow()) + "\r\n";
     std::string utf8Header = Header();  // the company's name as UTF-8: the header is longer
-    utf8Header.replace(13, 17, "Dodavatel \xC4\x8C" "esk\xC3\xA1 s.r.o.");
+    utf8Header.replace(13, 17,
+                       "Dodavatel \xC4\x8C"
+                       "esk\xC3\xA1 s.r.o.");
     utf8Header.resize(kHeaderRecordLength + 2, ' ');
     std::string utf16;
     for (char c : Header() + "\r\n" + record) {
@@ -159,7 +165,7 @@ TEST(SentExports, OnlyFilesOfTheOpenCompanyCount) {
 }
 
 // The key of a listed row equals the key read from the record that the export writes for it, and
-// it changes with exactly the five fields the factoring company knows a receivable by.
+// it changes with every field of the record that the list holds and that stays once the invoice is issued.
 TEST(SentExports, KeyOfARowMatchesTheExportedRecord) {
     const std::vector<ReceivableTable::Row> rows = {
         SampleRow(),
@@ -186,13 +192,25 @@ TEST(SentExports, KeyOfARowMatchesTheExportedRecord) {
         const wchar_t* text;
         bool changesKey;
     } edits[] = {
-        {kColVS, L"12346", true},           {kColVS, L"0012345", false},  // zero-filled: the same field
-        {kColVystaveno, L"6. 3. 2008", true}, {kColVystaveno, L"05. 03. 2008", false},
-        {kColCelkem, L"1234,51", true},     {kColCelkem, L"1234,50", false},
-        {kColMena, L"EUR", true},           {kColICOPr, L"87654322", true},
-        {kColKS, L"309", false},            {kColCelkemKUhrade, L"1", false},
-        {kColSplatnost, L"1. 1. 2009", false}, {kColUcetPr, L"1", false},
-        {kColDoklad, L"X", false},          {kColMistoPrijemce, L"Brno", false},
+        {kColVS, L"12346", true},
+        {kColVS, L"0012345", false},  // zero-filled: the same field
+        {kColKS, L"309", true},
+        {kColVystaveno, L"6. 3. 2008", true},
+        {kColVystaveno, L"05. 03. 2008", false},
+        {kColDatumDPH, L"7. 3. 2008", true},
+        {kColDatumDPH, L"", true},
+        {kColSplatnost, L"1. 1. 2009", true},
+        {kColCelkem, L"1234,51", true},
+        {kColCelkem, L"1234,50", false},
+        {kColMena, L"EUR", true},
+        {kColICOPr, L"87654322", true},
+        {kColUcetPr, L"1", true},
+        {kColKodPr, L"0300", true},
+        {kColMistoPrijemce, L"Brno", true},
+        {kColMistoPrijemce, L"Plze\u0148 2", false},  // only its first three bytes are written
+        {kColCelkemKUhrade, L"1", false},             // changes with every payment
+        {kColDoklad, L"X", false},                    // not written
+        {kColNazevPr, L"Jin\u00FD n\u00E1zev", false},
     };
     for (const auto& e : edits) {
         ReceivableTable edited;
@@ -204,9 +222,10 @@ TEST(SentExports, KeyOfARowMatchesTheExportedRecord) {
         EXPECT_EQ(key != base, e.changesKey) << "column " << e.column << " edit " << (&e - edits);
     }
 
-    // A row whose issue date or total doesn't convert can't have been exported.
-    for (auto [column, text] : {std::pair{kColVystaveno, L"32. 1. 2008"}, std::pair{kColCelkem, L"12.5"},
-                                std::pair{kColCelkem, L""}}) {
+    // A row whose dates or total don't convert can't have been exported.
+    for (auto [column, text] :
+         {std::pair{kColVystaveno, L"32. 1. 2008"}, std::pair{kColDatumDPH, L"x"},
+          std::pair{kColSplatnost, L"1. 13. 2008"}, std::pair{kColCelkem, L"12.5"}, std::pair{kColCelkem, L""}}) {
         ReceivableTable bad;
         ReceivableTable::Row row = SampleRow();
         row[column] = text;
@@ -223,16 +242,26 @@ TEST(SentExports, FileNamesThatTheExportWrites) {
         int month = 0, day = 0;
         long long number = 0;
     } cases[] = {
-        {L"0115DF.DAT", true, 1, 15, 0},     {L"0115DF01.DAT", true, 1, 15, 1},
-        {L"0115DF09.DAT", true, 1, 15, 9},   {L"1231DF10.DAT", true, 12, 31, 10},
-        {L"0115DF100.DAT", true, 1, 15, 100}, {L"0115DF1.DAT", false},
-        {L"0115DF00.DAT", false},            {L"0115DF010.DAT", false},
-        {L"0115DF.dat", false},              {L"0115df.DAT", false},
-        {L"1315DF.DAT", false},              {L"0100DF.DAT", false},
-        {L"0132DF.DAT", false},              {L"015DF.DAT", false},
-        {L"0115DF.DAT.tmp", false},          {L"0115DF01.DAT.1234-5.tmp", false},
-        {L"x0115DF.DAT", false},             {L"0115DFx.DAT", false},
-        {L"0115DF.TXT", false},              {L"\u0660115DF.DAT", false},
+        {L"0115DF.DAT", true, 1, 15, 0},
+        {L"0115DF01.DAT", true, 1, 15, 1},
+        {L"0115DF09.DAT", true, 1, 15, 9},
+        {L"1231DF10.DAT", true, 12, 31, 10},
+        {L"0115DF100.DAT", true, 1, 15, 100},
+        {L"0115DF1.DAT", false},
+        {L"0115DF00.DAT", false},
+        {L"0115DF010.DAT", false},
+        {L"0115DF.dat", false},
+        {L"0115df.DAT", false},
+        {L"1315DF.DAT", false},
+        {L"0100DF.DAT", false},
+        {L"0132DF.DAT", false},
+        {L"015DF.DAT", false},
+        {L"0115DF.DAT.tmp", false},
+        {L"0115DF01.DAT.1234-5.tmp", false},
+        {L"x0115DF.DAT", false},
+        {L"0115DFx.DAT", false},
+        {L"0115DF.TXT", false},
+        {L"\u0660115DF.DAT", false},
         {L"0115DF99999999999999999999.DAT", false},
     };
     for (const auto& c : cases) {
@@ -255,7 +284,7 @@ TEST(SentExports, DayOfAFileFromItsNameAndLastWrite) {
         {1, 5, {2027, 3, 1}, {2027, 1, 5}},      // copied or touched later the same year
         {12, 31, {2027, 1, 2}, {2026, 12, 31}},  // written again after New Year
         {2, 29, {2028, 3, 1}, {2028, 2, 29}},
-        {2, 29, {2027, 3, 1}, {2027, 3, 1}},     // no such day that year: the last write's day
+        {2, 29, {2027, 3, 1}, {2027, 3, 1}},  // no such day that year: the last write's day
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ExportFileDay(ExportFileNameParts{c.month, c.day, 0}, c.lastWrite), c.expected)
@@ -265,11 +294,11 @@ TEST(SentExports, DayOfAFileFromItsNameAndLastWrite) {
 
 TEST(SentExports, MarksRecordsWithTheFilesThatHoldThem) {
     ReceivableTable table;
-    table.Add(SampleRow());                                                // in both files
-    table.Add(Row(L"2", L"6. 3. 2008", L"10", L"EUR", L"1"));             // in the later file
-    table.Add(Row(L"3", L"6. 3. 2008", L"10", L"EUR", L"1"));             // in none
-    table.Add(Row(L"2", L"6. 3. 2008", L"11", L"EUR", L"1"));             // another total: in none
-    table.Add(Row(L"4", L"not a date", L"10", L"EUR", L"1"));             // can't be in any
+    table.Add(SampleRow());                                    // in both files
+    table.Add(Row(L"2", L"6. 3. 2008", L"10", L"EUR", L"1"));  // in the later file
+    table.Add(Row(L"3", L"6. 3. 2008", L"10", L"EUR", L"1"));  // in none
+    table.Add(Row(L"2", L"6. 3. 2008", L"11", L"EUR", L"1"));  // another total: in none
+    table.Add(Row(L"4", L"not a date", L"10", L"EUR", L"1"));  // can't be in any
     ExportKeyWriter writer(kCzech, kCp1250);
     auto keyOf = [&](size_t r) {
         std::string key;
@@ -295,8 +324,7 @@ TEST(SentExports, MarksRecordsWithTheFilesThatHoldThem) {
     EXPECT_FALSE(sent.IsSent(99));
 
     const ShortDateParser dates(kCzech);
-    EXPECT_EQ(sent.TipText(0, dates),
-              L"Ji\u017E odesl\u00E1no: 1230DF.DAT (30. 12. 2026), 0106DF01.DAT (6. 1. 2027)");
+    EXPECT_EQ(sent.TipText(0, dates), L"Ji\u017E odesl\u00E1no: 1230DF.DAT (30. 12. 2026), 0106DF01.DAT (6. 1. 2027)");
     EXPECT_EQ(sent.TipText(1, dates), L"Ji\u017E odesl\u00E1no: 0106DF01.DAT (6. 1. 2027)");
     EXPECT_EQ(sent.TipText(2, dates), L"");
     EXPECT_EQ(ShortDateParser(L"dd.MM.yyyy").Format({2027, 1, 6}), L"06.01.2027");
@@ -305,6 +333,109 @@ TEST(SentExports, MarksRecordsWithTheFilesThatHoldThem) {
     sent.Clear();
     sent.MarkRecords(table, kCzech, kCp1250);
     EXPECT_FALSE(sent.IsSent(0));
+}
+
+// Invoices that differ only in a field of the key are told apart; invoices that share the whole key
+// are marked sent only where a file holds as many of them as the list does.
+TEST(SentExports, ReceivablesSharingAKey) {
+    // A foreign customer without VS and IČO, billed the same amount on the same day.
+    const ReceivableTable::Row base = Row(L"", L"5. 3. 2008", L"100", L"EUR", L"");
+    auto with = [&](int column, const wchar_t* text) {
+        ReceivableTable::Row row = base;
+        row[column] = text;
+        return row;
+    };
+    const ReceivableTable::Row otherKs = with(kColKS, L"309");
+    const ReceivableTable::Row otherDue = with(kColSplatnost, L"5. 4. 2008");
+    const ReceivableTable::Row otherAccount = with(kColUcetPr, L"123-4567891");
+    const ReceivableTable::Row paid = with(kColCelkemKUhrade, L"0,5");  // the same invoice, partly paid since
+
+    enum Mark { None, Sent, Maybe };
+    struct Case {
+        const char* what;
+        std::vector<ReceivableTable::Row> list;
+        std::vector<std::vector<ReceivableTable::Row>> files;  // the records of each file
+        std::vector<Mark> marks;
+    };
+    const Case cases[] = {
+        {"differ only in KS", {base, otherKs}, {{base}}, {Sent, None}},
+        {"differ only in the due date", {otherDue, base}, {{base}}, {None, Sent}},
+        {"differ only in the account", {base, otherAccount}, {{otherAccount}}, {None, Sent}},
+        {"what is left to pay takes no part", {paid}, {{base}}, {Sent}},
+        {"two alike, a file holds one", {base, base}, {{base}}, {Maybe, Maybe}},
+        {"two alike, a file holds both", {base, base}, {{base, base}}, {Sent, Sent}},
+        {"two alike, two files hold one each", {base, base}, {{base}, {base}}, {Maybe, Maybe}},
+        {"three alike, a file holds two", {base, base, base}, {{base, base}, {base}}, {Maybe, Maybe, Maybe}},
+        {"one listed, sent twice", {base}, {{base}, {base}}, {Sent}},
+        {"alike and not", {base, otherKs, base}, {{otherKs, base}}, {Maybe, Sent, Maybe}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReceivableTable table;
+        for (const ReceivableTable::Row& row : c.list)
+            table.Add(row);
+        SentExports sent;
+        for (size_t f = 0; f < c.files.size(); ++f) {
+            std::vector<std::string> keys;
+            for (const ReceivableTable::Row& row : c.files[f])
+                keys.push_back(ExportKeyOfRecordLine(RecordLine(row)));
+            sent.AddFile(SentFile{L"0105DF0" + std::to_wstring(f + 1) + L".DAT", {2027, 1, 5}, long(f + 1)}, keys);
+        }
+        sent.MarkRecords(table, kCzech, kCp1250);
+        size_t sentCount = 0, maybeCount = 0;
+        const ShortDateParser dates(kCzech);
+        for (size_t r = 0; r < c.marks.size(); ++r) {
+            EXPECT_EQ(sent.IsSent(r), c.marks[r] == Sent) << r;
+            EXPECT_EQ(sent.IsMaybeSent(r), c.marks[r] == Maybe) << r;
+            sentCount += c.marks[r] == Sent;
+            maybeCount += c.marks[r] == Maybe;
+            const std::wstring tip = sent.TipText(r, dates);
+            if (c.marks[r] == Maybe) {
+                EXPECT_EQ(tip.rfind(L"Mo\u017En\u00E1 odesl\u00E1no: 0105DF01.DAT (5. 1. 2027)", 0), 0u) << r;
+            } else if (c.marks[r] == None) {
+                EXPECT_EQ(tip, L"") << r;
+            }
+        }
+        EXPECT_EQ(sent.SentCount(), sentCount);
+        EXPECT_EQ(sent.MaybeSentCount(), maybeCount);
+    }
+}
+
+// A file just written marks exactly the records it holds, also where they share a key with
+// others, and counts them at once.
+TEST(SentExports, AFileJustWrittenMarksItsRecords) {
+    const ReceivableTable::Row alike = Row(L"", L"5. 3. 2008", L"100", L"EUR", L"");
+    ReceivableTable table;
+    table.Add(alike);
+    table.Add(alike);
+    table.Add(SampleRow());
+    table.Add(Row(L"9", L"5. 3. 2008", L"1", L"CZK", L"1"));
+    SentExports sent;
+    sent.AddFile(SentFile{L"0104DF.DAT", {2027, 1, 4}, 0}, {ExportKeyOfRecordLine(RecordLine(alike))});
+    sent.MarkRecords(table, kCzech, kCp1250);
+    ASSERT_TRUE(sent.IsMaybeSent(0));
+    ASSERT_TRUE(sent.IsMaybeSent(1));
+
+    sent.AddWritten(SentFile{L"0105DF01.DAT", {2027, 1, 5}, 1}, {1, 2});
+    const std::vector<bool> isSent = {false, true, true, false};
+    for (size_t r = 0; r < isSent.size(); ++r)
+        EXPECT_EQ(sent.IsSent(r), isSent[r]) << r;
+    EXPECT_TRUE(sent.IsMaybeSent(0));
+    EXPECT_FALSE(sent.IsMaybeSent(1));
+    EXPECT_EQ(sent.SentCount(), 2u);
+    EXPECT_EQ(sent.MaybeSentCount(), 1u);
+    const ShortDateParser dates(kCzech);
+    EXPECT_EQ(sent.TipText(2, dates), L"Ji\u017E odesl\u00E1no: 0105DF01.DAT (5. 1. 2027)");
+    EXPECT_EQ(sent.TipText(1, dates), L"Ji\u017E odesl\u00E1no: 0104DF.DAT (4. 1. 2027), 0105DF01.DAT (5. 1. 2027)");
+    EXPECT_EQ(sent.TipText(3, dates), L"");
+
+    // Without any earlier file, too.
+    SentExports fresh;
+    fresh.MarkRecords(table, kCzech, kCp1250);
+    fresh.AddWritten(SentFile{L"0105DF.DAT", {2027, 1, 5}, 0}, {3});
+    EXPECT_TRUE(fresh.IsSent(3));
+    EXPECT_FALSE(fresh.IsSent(0));
+    EXPECT_EQ(fresh.SentCount(), 1u);
 }
 
 // The worker: files read first, matched once the list and the IČ are handed over; the result is
@@ -344,6 +475,35 @@ TEST(SentExports, LoaderMatchesAwayFromTheCaller) {
         loader.Abandon();
         EXPECT_EQ(loader.Take().FileCount(), 0u);
         EXPECT_FALSE(loader.Done());
+    }
+    {
+        // Files that can't be read (memory ran out): the marks are unknown, and none is set.
+        SentMarksLoader loader;
+        std::promise<void> done;
+        loader.Start([](const std::atomic<bool>&) -> std::vector<FoundExportFile> { throw std::bad_alloc(); });
+        loader.Match(table, IcoField(), kCzech, kCp1250, [&] { done.set_value(); });
+        done.get_future().wait();
+        const SentExports sent = loader.Take();
+        EXPECT_TRUE(sent.Unknown());
+        EXPECT_FALSE(sent.IsSent(1));
+        EXPECT_EQ(sent.SentCount(), 0u);
+    }
+    {
+        // A file too large to be an export is named, whoever's it is; the others still mark.
+        SentMarksLoader loader;
+        loader.Start([&](const std::atomic<bool>& cancel) {
+            std::vector<FoundExportFile> found = reader(cancel);
+            FoundExportFile large;
+            large.file.name = L"0103DF.DAT";
+            large.tooLarge = true;
+            found.push_back(large);
+            return found;
+        });
+        loader.Match(table, IcoField(), kCzech, kCp1250, {});
+        const SentExports sent = loader.Take();
+        EXPECT_FALSE(sent.Unknown());
+        EXPECT_EQ(sent.TooLarge(), std::vector<std::wstring>{L"0103DF.DAT"});
+        EXPECT_TRUE(sent.IsSent(1));
     }
     {
         // Destroyed while its reader still runs: the reader is told to stop, and the loader waits.
