@@ -47,6 +47,14 @@ void Require(const ComPtr<T>& object) {
         Check(E_POINTER);
 }
 
+// The codes with which COM fails the calls to a host whose process has ended or that has
+// disconnected its objects: nothing more can be asked of that host.
+bool HostIsGone(HRESULT hr) {
+    return hr == RPC_E_DISCONNECTED || hr == RPC_E_SERVER_DIED || hr == RPC_E_SERVER_DIED_DNE ||
+           hr == CO_E_OBJNOTCONNECTED || hr == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
+           hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) || hr == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE);
+}
+
 // The text of element 2 of a host record's values: the display name of a user or company.
 std::wstring DisplayName(IVeskRecord* record) {
     Variant values;
@@ -403,14 +411,7 @@ void TfrmPriklad::DoDisconnect() {
         });
         user.Reset();
     }
-    DestroyToolPages();
-    DestroyRuntimeMenuItems();
-    dxBB_Disconnect->SetVisible(false);
-    dxbbPelmora->SetEnabled(false);
-    for (int panel : {kPanelServer, kPanelUser, kPanelCompany}) {
-        SB_OIA.SetPanelText(panel, L"");
-        SB_OIA.SetPanelVisible(panel, false);
-    }
+    LeaveLoginState();
     attempt([&] {
         LONG out = 0;
         Check(session_->Logout(&out), session_);
@@ -466,28 +467,68 @@ void TfrmPriklad::DoOpenCompany(const std::wstring& companyId) {
     dxbbPelmoraClick();
 }
 
+// A host that is gone, or a session that it has ended, does not keep the company's view: the
+// window goes back to logged in when the session still has its user, to not logged in when it
+// has not, and the host's error reaches the error display once.
 void TfrmPriklad::DoCloseCompany() {
     Application::BusyScope busy;
-    ComPtr<IVeskUser> user = CurrentUser();
-    ComPtr<IVeskCompany> company;
-    if (user)
+    ComPtr<IVeskUser> user;
+    std::optional<std::wstring> companyId;
+    try {
+        user = CurrentUser();
+        if (!user) {
+            // The host ended the session by itself: no company and no login left to show.
+            LeaveLoginState();
+            return;
+        }
+        ComPtr<IVeskCompany> company;
         Check(user->Company(&company), user);
-    if (!company) {
-        // The host has no open company any more (it closed it itself, or the user is gone):
-        // nothing to ask it, only the window to bring back to the logged-in state.
-        LeaveCompanyState(std::nullopt);
-        return;
+        if (!company) {
+            // The host has no open company any more (it closed it itself): nothing to ask it,
+            // only the window to bring back to the logged-in state.
+            LeaveCompanyState(std::nullopt);
+            return;
+        }
+        Bstr id;
+        Check(company->CompanyId(id.out()), company);
+        companyId = id.str();
+        company.Reset();
+        VARIANT_BOOL closed = VARIANT_FALSE;
+        Check(user->CloseCompany(&closed), user);
+        if (closed == VARIANT_FALSE) {
+            ShowRefusal(L"Firmu se nepodařilo zavřít!");
+            return;
+        }
+    } catch (const pelmora::HostError& error) {
+        if (!HostIsGone(error.Result()))
+            throw;
+        // Whether the session outlived the failure; its own failure is not shown a second time.
+        bool loggedIn = false;
+        if (user) {
+            user.Reset();
+            try {
+                loggedIn = CurrentUser() != nullptr;
+            } catch (...) {
+            }
+        }
+        if (loggedIn)
+            LeaveCompanyState(companyId);
+        else
+            LeaveLoginState();
+        throw;
     }
-    Bstr companyId;
-    Check(company->CompanyId(companyId.out()), company);
-    company.Reset();
-    VARIANT_BOOL closed = VARIANT_FALSE;
-    Check(user->CloseCompany(&closed), user);
-    if (closed == VARIANT_FALSE) {
-        ShowRefusal(L"Firmu se nepodařilo zavřít!");
-        return;
+    LeaveCompanyState(companyId);
+}
+
+void TfrmPriklad::LeaveLoginState() {
+    DestroyToolPages();
+    DestroyRuntimeMenuItems();
+    dxBB_Disconnect->SetVisible(false);
+    dxbbPelmora->SetEnabled(false);
+    for (int panel : {kPanelServer, kPanelUser, kPanelCompany}) {
+        SB_OIA.SetPanelText(panel, L"");
+        SB_OIA.SetPanelVisible(panel, false);
     }
-    LeaveCompanyState(companyId.str());
 }
 
 void TfrmPriklad::LeaveCompanyState(const std::optional<std::wstring>& companyId) {

@@ -128,6 +128,9 @@ private:
     // Menu, status bar and tool page back to the logged-in state; the buttons of companyId
     // (every company button when it is unknown) lose their check marks.
     void LeaveCompanyState(const std::optional<std::wstring>& companyId);
+    // Menu, status bar and tool page back to the not-logged-in state: the run-time items, the tool
+    // page and the server, user and company panels go; the status bar stays shown.
+    void LeaveLoginState();
 
     Microsoft::WRL::ComPtr<IVeskSession> session_;
     Microsoft::WRL::ComPtr<TSessionWrapper> sessionSink_;

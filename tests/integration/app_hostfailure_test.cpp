@@ -297,9 +297,9 @@ TEST_F(HostFailureTest, ADeadServer) {
             user->offerErrorInfo = false;
             session->offerErrorInfo = false;
 
-            // Each command shows the host's error once and changes nothing.
-            for (UINT command : {static_cast<UINT>(IDM_RECEIVABLES), static_cast<UINT>(IDM_COMPANY_FIRST + 1),
-                                 static_cast<UINT>(IDM_CLOSE_COMPANY)}) {
+            // Each command shows the host's error once and changes nothing ("Zavřít firmu" leaves
+            // the company all the same: ClosingTheCompanyOfAHostThatIsGone).
+            for (UINT command : {static_cast<UINT>(IDM_RECEIVABLES), static_cast<UINT>(IDM_COMPANY_FIRST + 1)}) {
                 ClearBoxes();
                 Command(command);
                 EXPECT_EQ(BoxTexts(), Lines{text}) << command;
@@ -337,6 +337,145 @@ TEST_F(HostFailureTest, ADeadServer) {
             user->offerErrorInfo = true;
             session->offerErrorInfo = true;
         }
+    }
+}
+
+// "Zavřít firmu" when the host is gone or has ended the session: the company's view goes all the
+// same, back to logged in while the session still has its user and to not logged in when it has
+// not, and the host's error is shown once. An ordinary failure of the close keeps the company, as
+// every failing command does.
+TEST_F(HostFailureTest, ClosingTheCompanyOfAHostThatIsGone) {
+    const HRESULT disconnected = RPC_E_DISCONNECTED;
+    const HRESULT unavailable = HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE);
+    enum class After { LoggedIn, LoggedOut, CompanyOpen };
+    struct Case {
+        const char* name;
+        std::function<void(HostFailureTest&)> arrange;
+        After after;
+        Lines calls;
+        Lines boxes;
+    };
+    const Lines closing{L"Session.User()", L"User.Company()", L"CompanyA.CompanyId()", L"User.CloseCompany()"};
+    auto plus = [](Lines lines, const std::wstring& line) {
+        lines.push_back(line);
+        return lines;
+    };
+    const Case cases[] = {
+        {"the close disconnected, the session still answers",
+         [=](HostFailureTest& t) { t.user->Fail(L"CloseCompany", disconnected); },
+         After::LoggedIn,
+         plus(closing, L"Session.User()"),
+         {pelmora::SystemMessage(disconnected)}},
+        {"the company unreachable, the session still answers",
+         [=](HostFailureTest& t) { t.user->Fail(L"Company", CO_E_OBJNOTCONNECTED); },
+         After::LoggedIn,
+         {L"Session.User()", L"User.Company()", L"Session.User()"},
+         {pelmora::SystemMessage(CO_E_OBJNOTCONNECTED)}},
+        {"the close disconnected and the session gone with it",
+         [=](HostFailureTest& t) {
+             t.user->Fail(L"CloseCompany", disconnected);
+             t.user->During(L"CloseCompany", [&t, disconnected] { t.session->Fail(L"User", disconnected); });
+         },
+         After::LoggedOut,
+         plus(closing, L"Session.User()"),
+         {pelmora::SystemMessage(disconnected)}},
+        {"the close disconnected and the session without its user",
+         [=](HostFailureTest& t) {
+             t.user->Fail(L"CloseCompany", unavailable);
+             t.user->During(L"CloseCompany", [&t] { t.session->user.Reset(); });
+         },
+         After::LoggedOut,
+         plus(closing, L"Session.User()"),
+         {pelmora::SystemMessage(unavailable)}},
+        {"the whole host gone",
+         [=](HostFailureTest& t) {
+             for (const wchar_t* method : {L"User", L"Logout"})
+                 t.session->Fail(method, unavailable);
+             for (const wchar_t* method : {L"CloseCompany", L"Company"})
+                 t.user->Fail(method, unavailable);
+         },
+         After::LoggedOut,
+         {L"Session.User()"},
+         {pelmora::SystemMessage(unavailable)}},
+        {"the session ended by the host", [](HostFailureTest& t) { t.session->user.Reset(); }, After::LoggedOut,
+         {L"Session.User()"}, {}},
+        {"an ordinary failure of the close",
+         [](HostFailureTest& t) {
+             t.user->offerErrorInfo = true;  // a host that is there describes its failure
+             t.user->Fail(L"CloseCompany", E_FAIL, L"Firma je pr\u00e1v\u011b pou\u017e\u00edv\u00e1na.");
+         },
+         After::CompanyOpen,
+         closing,
+         {L"Firma je pr\u00e1v\u011b pou\u017e\u00edv\u00e1na."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session = Make<pelmora::test::FakeSession>(log);
+        session->loginUser = user;
+        RegisterSession(session);
+        for (const wchar_t* method : {L"CloseCompany", L"Company"}) {
+            user->Succeed(method);
+            user->During(method, nullptr);
+        }
+        user->offerErrorInfo = false;
+        session->offerErrorInfo = false;
+        business->results = {SqlResult{{}}, SqlResult{{}}};
+        LogIn();
+        Command(IDM_COMPANY_FIRST);
+        ASSERT_EQ(w->PG_FormTop.PageCount(), 1);
+        c.arrange(*this);
+        log->Clear();
+        ClearBoxes();
+
+        Command(IDM_CLOSE_COMPANY);
+        EXPECT_EQ(BoxTexts(), c.boxes);
+        EXPECT_EQ(log->Lines(), c.calls);
+        EXPECT_TRUE(w->SB_OIA.Visible());
+        switch (c.after) {
+        case After::LoggedIn:
+            EXPECT_EQ(FirmaRows(), (std::vector<MenuRow>{{kCheck.name, kCheck.caption, kCheck.hint, false},
+                                                         {L"dxBB0", L"Alfa", L"A", false},
+                                                         {L"dxBB2", L"Beta", L"B", false}}));
+            EXPECT_EQ(w->PG_FormTop.PageCount(), 0);
+            EXPECT_FALSE(w->dxbbPelmora->Enabled());
+            EXPECT_TRUE(w->dxBB_Disconnect->Visible());
+            EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelUser), kAdam);
+            EXPECT_TRUE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelUser));
+            EXPECT_TRUE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelServer));
+            EXPECT_FALSE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelCompany));
+            EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelCompany), L"");
+            break;
+        case After::LoggedOut:
+            ExpectLoggedOut();
+            break;
+        case After::CompanyOpen:
+            EXPECT_EQ(FirmaRows(), (std::vector<MenuRow>{{kCheck.name, kCheck.caption, kCheck.hint, false},
+                                                         {L"dxBB0", L"Alfa", L"A", true},
+                                                         {L"dxBB2", L"Beta", L"B", false},
+                                                         {L"dxBB_CloseCompany", L"Zav\u0159\u00edt firmu", L"", false}}));
+            EXPECT_EQ(w->PG_FormTop.PageCount(), 1);
+            EXPECT_TRUE(w->dxbbPelmora->Enabled());
+            EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelCompany), L"Alfa s.r.o.");
+            break;
+        }
+        // The window's state is whole again: a new login (to a host that answers) opens no
+        // second set of buttons and shows nothing.
+        for (const wchar_t* method : {L"CloseCompany", L"Company"}) {
+            user->Succeed(method);
+            user->During(method, nullptr);
+        }
+        user->offerErrorInfo = true;
+        session->offerErrorInfo = true;
+        session = Make<pelmora::test::FakeSession>(log);
+        session->loginUser = user;
+        RegisterSession(session);
+        ClearBoxes();
+        LogIn();
+        EXPECT_TRUE(Boxes().empty()) << testing::PrintToString(BoxTexts());
+        EXPECT_EQ(w->RuntimeMenuItemCount(), 2);
+        EXPECT_EQ(w->PG_FormTop.PageCount(), 0);
+        Command(IDM_DISCONNECT);
+        ExpectLoggedOut();
     }
 }
 
