@@ -27,6 +27,7 @@
 #include "host/VeskManager_TLB.h"
 #include "host/VeskProfile_TLB.h"
 #include "receivables/ExportFile.h"
+#include "core/ExportFileName.h"
 #include "core/ExportFormat.h"
 #include "receivables/ReceivablesLoad.h"
 #include "core/ReceivablesSql.h"
@@ -358,10 +359,8 @@ int Run(long receivables, int repeats) {
                          "\r\n";
             }
             // Days of December, numbered as the export numbers a day's files.
-            const size_t day = 1 + f / 40, number = f % 40;
-            const std::wstring name = L"12" + std::wstring(day < 10 ? L"0" : L"") + std::to_wstring(day) + L"DF" +
-                                      (number == 0 ? L"" : (number < 10 ? L"0" : L"") + std::to_wstring(number)) +
-                                      L".DAT";
+            const std::wstring name =
+                pelmora::ExportFileName(pelmora::ExportDateKey(12, static_cast<int>(1 + f / 40)), f % 40);
             const std::wstring path = folder + L"\\" + name;
             DeleteFileW(path.c_str());  // a file of an earlier run
             pelmora::WriteNewFile(path, bytes);

@@ -46,20 +46,34 @@ pelmora_x86_refusal() {
     echo "this machine does not run 32-bit programs ($PELMORA_X86_WHY)"
 }
 
+# pelmora_pe_header FILE: prints what Windows' loader reads of a program's or library's header, as
+# four decimal numbers: the machine, the file's characteristics, the optional header's magic (267
+# for 32-bit, 523 for 64-bit) and its DLL characteristics. Prints nothing and returns 1 when FILE
+# is not a Windows program or library.
+pelmora_pe_header() {
+    local file=$1 pe
+    [[ -f $file && -r $file && $(head -c 2 "$file" 2>/dev/null) == MZ ]] || return 1
+    pe=$(od -An -tu4 -j60 -N4 "$file" 2>/dev/null | tr -d ' ')
+    [[ $pe =~ ^[0-9]+$ && $(od -An -tx1 -j"$pe" -N4 "$file" 2>/dev/null | tr -d ' ') == 50450000 ]] || return 1
+    # Little-endian fields, as od reads them on x86. DllCharacteristics sits at the same place in
+    # the 32- and the 64-bit optional header.
+    local u16 field values=()
+    for field in 4 22 24 94; do
+        u16=$(od -An -tu2 -j$((pe + field)) -N2 "$file" 2>/dev/null | tr -d ' ')
+        [[ $u16 =~ ^[0-9]+$ ]] || return 1
+        values+=("$u16")
+    done
+    echo "${values[*]}"
+}
+
 # pelmora_pe_machine FILE: prints x64 or x86 for a Windows program or library, nothing (and
 # returns 1) when FILE is not one.
 pelmora_pe_machine() {
-    local file=$1 offset signature machine
-    [[ -f $file && -r $file ]] || return 1
-    [[ $(head -c 2 "$file" 2>/dev/null) == MZ ]] || return 1
-    offset=$(od -An -tu4 -j60 -N4 "$file" 2>/dev/null | tr -d ' ')
-    [[ $offset =~ ^[0-9]+$ ]] || return 1
-    signature=$(od -An -tx1 -j"$offset" -N4 "$file" 2>/dev/null | tr -d ' ')
-    [[ $signature == 50450000 ]] || return 1
-    machine=$(od -An -tx1 -j$((offset + 4)) -N2 "$file" 2>/dev/null | tr -d ' ')
-    case $machine in
-    6486) echo x64 ;;
-    4c01) echo x86 ;;
+    local header
+    header=$(pelmora_pe_header "$1") || return 1
+    case ${header%% *} in
+    34404) echo x64 ;; # 0x8664
+    332) echo x86 ;;   # 0x14c
     *) return 1 ;;
     esac
 }

@@ -55,6 +55,18 @@ protected:
         if (GetEnvironmentVariableW(L"PELMORA_E2E_SCREENSHOTS", folder, MAX_PATH))
             test::SaveScreenshot(hwnd, std::wstring(folder) + L"\\" + name + L".bmp");
     }
+
+    // The export overview that follows the confirmation: waited for, saved when a screenshot is
+    // named, closed, and waited for until it is gone. False when none came or it stayed.
+    static bool CloseTheOverview(test::Pelmora& app, const wchar_t* screenshot = nullptr) {
+        HWND overview = app.WaitForWindow(L"Verkol software Pelmora");
+        if (!overview)
+            return false;
+        if (screenshot)
+            Screenshot(overview, screenshot);
+        PostMessageW(overview, WM_CLOSE, 0, 0);
+        return test::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000);
+    }
 };
 
 TEST_F(ExportEndToEnd, TickByKeyboardExportAndCheckTheBytes) {
@@ -92,11 +104,7 @@ TEST_F(ExportEndToEnd, TickByKeyboardExportAndCheckTheBytes) {
     ASSERT_TRUE(app.AnswerMessageBox(*box, IDOK));
 
     // Then the overview of the same rows; closing it returns to the list.
-    HWND overview = app.WaitForWindow(L"Verkol software Pelmora");
-    ASSERT_NE(overview, nullptr) << "no export overview";
-    Screenshot(overview, L"export-overview");
-    PostMessageW(overview, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(test::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
+    ASSERT_TRUE(CloseTheOverview(app, L"export-overview")) << "no export overview, or it stayed";
 
     // Nothing but the data file and the settings beside the program: no temporary file stays.
     Lines files = app.FilesInFolder();
@@ -112,10 +120,7 @@ TEST_F(ExportEndToEnd, TickByKeyboardExportAndCheckTheBytes) {
     EXPECT_EQ(second->text, L"Data byla ulo\u017Eena do souboru " + next);
     EXPECT_EQ(ReadBytes(next), kExpected);
     ASSERT_TRUE(app.AnswerMessageBox(*second, IDOK));
-    overview = app.WaitForWindow(L"Verkol software Pelmora");
-    ASSERT_NE(overview, nullptr);
-    PostMessageW(overview, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(test::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
+    ASSERT_TRUE(CloseTheOverview(app)) << "no export overview, or it stayed";
 
     ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
     EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
@@ -147,6 +152,14 @@ bool WaitForSummary(HWND main, const std::function<bool(const std::wstring&)>& c
         10000);
 }
 
+// A summary of `ticked` of the four rows, two of them counted as sent.
+std::function<bool(const std::wstring&)> TwoOfThemSent(const std::wstring& ticked) {
+    return [ticked](const std::wstring& s) {
+        return s.rfind(L"Vybr\u00E1no " + ticked + L" z 4 \u00B7 ", 0) == 0 &&
+               s.find(L" CZK \u00B7 z toho 2 ji\u017E odeslan\u00E9") != std::wstring::npos;
+    };
+}
+
 // A file of the day's first name is there already (the settings file has no counter): the export
 // leaves its bytes as they are, writes the next free name and says so, and the rows it wrote count
 // as sent at once, without loading the list again.
@@ -173,19 +186,13 @@ TEST_F(ExportEndToEnd, AnEarlierFileStaysAndTheExportedRowsCountAtOnce) {
     EXPECT_EQ(ReadBytes(earlier), earlierBytes);
     EXPECT_EQ(app.ReadSetting(L"pelmora", L"count"), L"1");
     ASSERT_TRUE(app.AnswerMessageBox(*box, IDOK));
-    HWND overview = app.WaitForWindow(L"Verkol software Pelmora");
-    ASSERT_NE(overview, nullptr) << "no export overview";
-    PostMessageW(overview, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(test::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
+    ASSERT_TRUE(CloseTheOverview(app)) << "no export overview, or it stayed";
 
     // The same list, its two exported rows counted as sent.
     EXPECT_EQ(test::ChildOfClass(main, L"SysListView32"), gama.list);
     EXPECT_TRUE(WaitForSummary(
         main,
-        [](const std::wstring& s) {
-            return s.rfind(L"Vybr\u00E1no 2 z 4 \u00B7 ", 0) == 0 &&
-                   s.find(L" CZK \u00B7 z toho 2 ji\u017E odeslan\u00E9") != std::wstring::npos;
-        },
+        TwoOfThemSent(L"2"),
         summary))
         << testing::PrintToString(summary);
 
@@ -216,10 +223,7 @@ TEST_F(ExportEndToEnd, ExportedRowsAreCountedWhenTheListLoadsAgain) {
     const auto box = app.WaitForMessageBox();
     ASSERT_TRUE(box.has_value()) << "no confirmation";
     ASSERT_TRUE(app.AnswerMessageBox(*box, IDOK));
-    HWND overview = app.WaitForWindow(L"Verkol software Pelmora");
-    ASSERT_NE(overview, nullptr) << "no export overview";
-    PostMessageW(overview, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(test::WaitUntil([&] { return !IsWindowVisible(overview); }, 10000));
+    ASSERT_TRUE(CloseTheOverview(app)) << "no export overview, or it stayed";
 
     // "Seznam pohledávek" again: a fresh list, nothing ticked, and no question about anything.
     ASSERT_TRUE(test::PostCommand(main, IDM_RECEIVABLES));
@@ -234,10 +238,7 @@ TEST_F(ExportEndToEnd, ExportedRowsAreCountedWhenTheListLoadsAgain) {
     test::TickByKeyboard(list, {0, 1, 2, 3});
     EXPECT_TRUE(WaitForSummary(
         main,
-        [](const std::wstring& s) {
-            return s.rfind(L"Vybr\u00E1no 4 z 4 \u00B7 ", 0) == 0 &&
-                   s.find(L" CZK \u00B7 z toho 2 ji\u017E odeslan\u00E9") != std::wstring::npos;
-        },
+        TwoOfThemSent(L"4"),
         summary))
         << testing::PrintToString(summary);
     EXPECT_TRUE(app.MessageBoxes().empty());

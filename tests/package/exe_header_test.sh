@@ -13,54 +13,35 @@ set -uo pipefail
 arch=$1
 shift
 
-failures=0
-check() {  # check DESCRIPTION CONDITION: one check; a failure is reported and counted
-    if (($2)); then
-        echo "ok: $1"
-    else
-        echo "FAILED: $1"
-        failures=$((failures + 1))
-    fi
-}
-
-u16() { od -An -tu2 -j"$2" -N2 "$1" | tr -d ' '; }  # little-endian, as od reads on x86
-u32() { od -An -tu4 -j"$2" -N4 "$1" | tr -d ' '; }
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$root/scripts/lib/arch.sh"
+source "$root/tests/support/checks.sh"
+set_in() { (($1 & $2)); }  # set_in VALUE FLAG
+clear_in() { ! set_in "$@"; }
 
 for exe in "$@"; do
-    if [[ ! -s $exe || $(head -c 2 "$exe") != MZ ]]; then
-        echo "FAILED: $exe is not a Windows program"
-        failures=$((failures + 1))
+    if ! header=$(pelmora_pe_header "$exe"); then
+        check "$exe is a Windows program" false
         continue
     fi
-    pe=$(u32 "$exe" 60)
-    if [[ $(od -An -tx1 -j"$pe" -N4 "$exe" | tr -d ' ') != 50450000 ]]; then
-        echo "FAILED: $exe has no PE header"
-        failures=$((failures + 1))
-        continue
-    fi
-    machine=$(u16 "$exe" $((pe + 4)))
-    characteristics=$(u16 "$exe" $((pe + 22)))
-    magic=$(u16 "$exe" $((pe + 24)))
-    # DllCharacteristics sits at the same place in the 32- and the 64-bit optional header.
-    dll=$(u16 "$exe" $((pe + 24 + 70)))
+    read -r machine characteristics magic dll <<<"$header"
     printf '%s: machine 0x%04x, characteristics 0x%04x, optional header 0x%03x, dll characteristics 0x%04x\n' \
         "$exe" "$machine" "$characteristics" "$magic" "$dll"
     case $arch in
-    x64) check "$exe is a 64-bit program" "machine == 0x8664 && magic == 0x20b" ;;
-    x86) check "$exe is a 32-bit program" "machine == 0x14c && magic == 0x10b" ;;
+    x64) check "$exe is a 64-bit program" test "$machine $magic" = "$((0x8664)) $((0x20b))" ;;
+    x86) check "$exe is a 32-bit program" test "$machine $magic" = "$((0x14c)) $((0x10b))" ;;
     *)
         echo "unknown architecture $arch"
         exit 2
         ;;
     esac
-    check "$exe: dynamic base" "dll & 0x0040"
-    check "$exe: its relocations are kept" "!(characteristics & 0x0001)"
-    check "$exe: NX compatible" "dll & 0x0100"
-    check "$exe: large address aware" "characteristics & 0x0020"
+    check "$exe: dynamic base" set_in "$dll" 0x0040
+    check "$exe: its relocations are kept" clear_in "$characteristics" 0x0001
+    check "$exe: NX compatible" set_in "$dll" 0x0100
+    check "$exe: large address aware" set_in "$characteristics" 0x0020
     if [[ $arch == x64 ]]; then
-        check "$exe: high-entropy virtual addresses" "dll & 0x0020"
+        check "$exe: high-entropy virtual addresses" set_in "$dll" 0x0020
     fi
 done
 
-echo "exe_header: $failures failed"
-((failures == 0))
+checks_done exe_header

@@ -9,17 +9,7 @@ exe=$1 strip=$2 arch=$3 version=$4 next=$5 out=$6
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$root/scripts/lib/package.sh"
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...: one check; a failure is reported and counted
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
+source "$root/tests/support/checks.sh"
 
 rm -rf "$out"
 mkdir -p "$out/stage" "$out/next" "$out/same" "$out/unzipped"
@@ -77,5 +67,4 @@ check "a package built again has a product code of its own" \
 check "the MSI removes no files by name, only its own empty folder" \
     test "$(tables RemoveFile | cut -f3,4 | tr '\n' '|')" = "	INSTALLDIR|"
 
-echo "package_files: $failures failed"
-((failures == 0))
+checks_done package_files

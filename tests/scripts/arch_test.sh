@@ -11,17 +11,8 @@ arch=$1 exe=$(realpath "$2")
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$root/scripts/lib/arch.sh"
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
+source "$root/tests/support/checks.sh"
+
 not_pe() { ! pelmora_pe_machine "$1" >/dev/null; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,5 +49,4 @@ if [[ $arch == x86 ]]; then
     check "the same for explorer /desktop=... $winpath" refused explorer /desktop=Pelmora,800x600 "$winpath"
 fi
 
-echo "arch: $failures failed"
-((failures == 0))
+checks_done arch
