@@ -12,11 +12,10 @@
 
 #include "app/uFrmPriklad.h"
 #include "app/uFrmPripojeni.h"
+#include "core/Error.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
 #include "ui/Clock.h"
-#include "core/Error.h"
-#include "ui/MessageBox.h"
 
 namespace {
 
@@ -53,8 +52,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     OleGuard ole;
     if (FAILED(ole.Result())) {
-        pelmora::ui::ShowMessageBox(nullptr, L"Unable to initialise COM (" + std::to_wstring(ole.Result()) + L")",
-                                    L"Pelmora", MB_OK | MB_ICONERROR);
+        app.ShowBox(L"Unable to initialise COM (" + std::to_wstring(ole.Result()) + L")", L"Pelmora",
+                    MB_OK | MB_ICONERROR);
         return 1;
     }
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES |

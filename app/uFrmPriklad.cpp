@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
-#include "core/CommaText.h"
 #include "app/resource.h"
 #include "app/uFrmPripojeni.h"
+#include "core/CommaText.h"
+#include "core/Error.h"
 #include "host/ComUtil.h"
 #include "host/VeskProfileInfo_TLB.h"
 #include "receivables/uFrmSeznamPohledavek.h"
 #include "ui/Application.h"
 #include "ui/DateTimeText.h"
-#include "core/Error.h"
 #include "ui/IniFile.h"
-#include "ui/MessageBox.h"
 #include "ui/StdControls.h"
 
 using namespace pelmora::ui;
@@ -32,11 +31,11 @@ const std::wstring kLastCompanyRemember = L"LastCompanyRemember";
 const std::wstring kLastCompanyName = L"LastCompanyName";
 const std::wstring kCloseCompanyName = L"dxBB_CloseCompany";
 
-// The program's own refusals: a system box with the error icon, owned by no window. On top, so
-// that the always-on-top login dialog cannot hide it, and task-modal, so that no second command
-// starts in the program's windows while it is up.
+// The program's own refusals: a system box with the error icon, owned by the window in use. On
+// top, so that the always-on-top login dialog cannot hide it, and modal to all of the program's
+// windows, so that no second command starts in them while it is up.
 void ShowRefusal(const std::wstring& text) {
-    ShowMessageBox(nullptr, text, L"Verkol software", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_TOPMOST);
+    Application::Instance().ShowBox(text, L"Verkol software", MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 
 // An object that the host has answered a call with; a host that answers with none has failed
@@ -221,7 +220,8 @@ void TfrmPriklad::dxBB_DisconnectClick() {
 
 void TfrmPriklad::PaintNow() {
     if (Hwnd() && IsWindowVisible(Hwnd()))
-        RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(Hwnd(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 bool TfrmPriklad::ShowsLogin() const {

@@ -3,19 +3,18 @@
 #include <algorithm>
 
 #include "PelmoraVersion.h"
-#include "host/ComUtil.h"
-#include "receivables/ExportFile.h"
-#include "core/ExportFileName.h"
 #include "core/Error.h"
+#include "core/ExportFileName.h"
 #include "core/ExportFormat.h"
-#include "receivables/ReceivablesLoad.h"
 #include "core/ReceivablesSql.h"
 #include "core/UserLocale.h"
 #include "core/uHlasky.h"
+#include "host/ComUtil.h"
+#include "receivables/ExportFile.h"
+#include "receivables/ReceivablesLoad.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
 #include "ui/Clock.h"
-#include "ui/MessageBox.h"
 
 using namespace pelmora::ui;
 using pelmora::Check;
@@ -337,15 +336,15 @@ std::wstring TFrmSeznamPohledavek::ExecuteSql(const wchar_t* statement, pelmora:
 }
 
 // The host's style flags go to the box unchanged; the host gets the button that was pressed, or
-// 0 when the box could not be shown, as the system reports it. The box is owned by the main
-// window and modal to all of the program's windows; no command starts while it is up.
+// 0 when the box could not be shown, as the system reports it. The box is shown as each box of
+// the program: owned by the window in use, above the always-on-top login dialog or overview, and
+// modal to all of the program's windows; no command starts while it is up.
 void TFrmSeznamPohledavek::ShowBusinessMessageBox(LONG flags,
                                                   const std::wstring& caption,
                                                   const std::wstring& text,
                                                   LONG* answer) {
     Application::BusyScope busy;
-    Application::ModalToAll modal(context_.owner.Hwnd());
-    *answer = ShowMessageBox(context_.owner.Hwnd(), text, caption, static_cast<UINT>(flags));
+    *answer = Application::Instance().ShowBox(text, caption, static_cast<UINT>(flags));
 }
 
 void TFrmSeznamPohledavek::LogBusinessMessage(LONG messageType,
@@ -393,8 +392,8 @@ void TFrmSeznamPohledavek::WriteExportFile() {
         }
         MarkWritten(path);
     }
-    ShowMessageBox(Hwnd(), L"Data byla ulo\u017Eena do souboru " + path, L"Verkol software Pelmora",
-                   MB_OK | MB_ICONINFORMATION);
+    Application::Instance().ShowBox(L"Data byla ulo\u017Eena do souboru " + path, L"Verkol software Pelmora",
+                                    MB_OK | MB_ICONINFORMATION);
 }
 
 // What the file just written holds counts as sent at once: greyed, named in the tooltips and

@@ -163,22 +163,6 @@ private:
     bool cancelled_ = false;
 };
 
-// Keeps a window disabled while it lives, and enables it again only if it was enabled before.
-class DisabledWindow {
-public:
-    explicit DisabledWindow(HWND hwnd) : hwnd_(hwnd), wasEnabled_(hwnd && !EnableWindow(hwnd, FALSE)) {}
-    ~DisabledWindow() {
-        if (wasEnabled_ && IsWindow(hwnd_))
-            EnableWindow(hwnd_, TRUE);
-    }
-    DisabledWindow(const DisabledWindow&) = delete;
-    DisabledWindow& operator=(const DisabledWindow&) = delete;
-
-private:
-    HWND hwnd_;
-    bool wasEnabled_;
-};
-
 }  // namespace
 
 PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner) {
@@ -229,7 +213,12 @@ bool PrinterDialog::Execute(HWND owner) {
     pd.Flags = PD_USEDEVMODECOPIESANDCOLLATE | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE;
     pd.nCopies = 1;
     const PrintDialogRunner& runner = Runner();
-    const bool confirmed = runner ? runner(pd) : PrintDlgW(&pd) != FALSE;
+    bool confirmed = false;
+    {
+        // Modal to all of the program's windows; the dialog disables and enables its owner itself.
+        ui::Application::ModalToAll modal(owner);
+        confirmed = runner ? runner(pd) : PrintDlgW(&pd) != FALSE;
+    }
     // The dialog may have replaced the handles it was given.
     devMode_ = pd.hDevMode;
     devNames_ = pd.hDevNames;
@@ -354,17 +343,19 @@ bool PrintGridContent(HDC printerDc, const StringGridContent& content, const std
     if (pages == 0)
         return true;
 
-    std::unique_ptr<DisabledWindow> disabled;
+    std::unique_ptr<ui::Application::ModalToAll> disabled;
     std::unique_ptr<PrintProgress> progress;
     if (pages > 1) {
-        disabled = std::make_unique<DisabledWindow>(progressOwner);
+        // Every other window of the program waits for the job, the overview that prints included.
+        disabled = std::make_unique<ui::Application::ModalToAll>();
         progress = std::make_unique<PrintProgress>(progressOwner);
         progress->SetPage(1, pages);
         progress->Show();
     }
-    // The owner is enabled again before the progress window goes, so that it gets the activation.
+    // The others are enabled again before the progress window goes, so that the owner gets the
+    // activation.
     struct Finish {
-        std::unique_ptr<DisabledWindow>& disabled;
+        std::unique_ptr<ui::Application::ModalToAll>& disabled;
         std::unique_ptr<PrintProgress>& progress;
         ~Finish() {
             disabled.reset();

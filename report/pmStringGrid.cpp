@@ -19,19 +19,6 @@ constexpr int kOverviewWidth96 = 1076;
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_TOPMOST;
 
-// The window's visible, enabled top-level windows but one; a modal window disables them.
-struct ThreadWindows {
-    HWND except;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectEnabled(HWND hwnd, LPARAM lp) {
-    auto* windows = reinterpret_cast<ThreadWindows*>(lp);
-    if (hwnd != windows->except && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd))
-        windows->found.push_back(hwnd);
-    return TRUE;
-}
-
 }  // namespace
 
 TfrmStringGrid::TfrmStringGrid(HWND owner) {
@@ -126,11 +113,10 @@ void TfrmStringGrid::SetOuterWidth(int width96) {
 void TfrmStringGrid::ShowModal() {
     if (modal_ || !Hwnd())
         return;
-    ThreadWindows others{Hwnd(), {}};
-    EnumThreadWindows(GetCurrentThreadId(), CollectEnabled, reinterpret_cast<LPARAM>(&others));
     const HWND previousActive = GetActiveWindow();
-    for (HWND hwnd : others.found)
-        EnableWindow(hwnd, FALSE);
+    // Every other window of the program takes no input while the overview is up, the login
+    // dialog and an earlier overview included.
+    Application::ModalToAll modal(Hwnd());
     modal_ = true;
     closeRequested_ = false;
     Show();
@@ -150,10 +136,7 @@ void TfrmStringGrid::ShowModal() {
     }
 
     // The others are enabled before this window goes, so that the activation returns to them.
-    for (HWND hwnd : others.found) {
-        if (IsWindow(hwnd))
-            EnableWindow(hwnd, TRUE);
-    }
+    modal.Release();
     modal_ = false;
     if (Hwnd())
         Hide();

@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/Error.h"
 #include "ui/Form.h"
@@ -85,33 +86,55 @@ HWND Application::WorkingWindow() const {
 
 BOOL CALLBACK Application::ModalToAll::DisableOne(HWND hwnd, LPARAM lp) {
     auto* self = reinterpret_cast<ModalToAll*>(lp);
-    if (hwnd != self->except_ && IsWindowVisible(hwnd) && IsWindowEnabled(hwnd)) {
+    if (hwnd != self->keep_ && IsWindowEnabled(hwnd)) {
         EnableWindow(hwnd, FALSE);
         self->disabled_.push_back(hwnd);
     }
     return TRUE;
 }
 
-Application::ModalToAll::ModalToAll(HWND except) : except_(except) {
+Application::ModalToAll::ModalToAll(HWND keep) : keep_(keep) {
     EnumThreadWindows(GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(this));
 }
 
-Application::ModalToAll::~ModalToAll() {
-    for (HWND hwnd : disabled_) {
+void Application::ModalToAll::Release() {
+    for (HWND hwnd : std::exchange(disabled_, {})) {
         if (IsWindow(hwnd))
             EnableWindow(hwnd, TRUE);
     }
 }
 
+namespace {
+BOOL CALLBACK FindTopmost(HWND hwnd, LPARAM lp) {
+    if (IsWindowVisible(hwnd) && (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
+        *reinterpret_cast<bool*>(lp) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+bool Application::TopmostWindowShown() {
+    bool found = false;
+    EnumThreadWindows(GetCurrentThreadId(), FindTopmost, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+int Application::ShowBox(const std::wstring& text, const std::wstring& caption, UINT flags) {
+    // Owned by the window the user works in, so that it comes up in front of it; the box disables
+    // and enables its owner itself, and the activation returns there.
+    const HWND owner = WorkingWindow();
+    if (TopmostWindowShown())
+        flags |= MB_TOPMOST;
+    ModalToAll modal(owner);
+    return ShowMessageBox(owner, text, caption, flags);
+}
+
 void Application::ShowException(std::exception_ptr error) noexcept {
     try {
-        const std::wstring text = ExceptionText(error);
-        // Owned by the window the user works in, so that it comes up in front of it; on top, so
-        // that no always-on-top window of the program (the login dialog) can hide it; and modal
-        // to all of the program's windows.
-        HWND owner = WorkingWindow();
-        ModalToAll modal(owner);
-        ShowMessageBox(owner, text, title_, MB_OK | MB_ICONERROR | MB_TOPMOST);
+        // On top even while no always-on-top window is shown: the error may come up as one is being
+        // shown (the login dialog after a failed automatic login).
+        ShowBox(ExceptionText(error), title_, MB_OK | MB_ICONERROR | MB_TOPMOST);
     } catch (...) {
         // Nothing may leave the error display: it runs inside window procedures.
     }

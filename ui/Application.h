@@ -68,21 +68,36 @@ public:
     // otherwise the main form (nullptr when neither is shown). Boxes are owned by it.
     HWND WorkingWindow() const;
 
-    // While it lives, every enabled top-level window of this thread except `except` takes no
-    // input, as under a box that is modal to all of the program's windows; they are enabled again
-    // when it goes.
+    // The one way the program is modal: every box, the export overview, the print dialog and the
+    // print progress run under one. While it lives (until Release), every enabled top-level
+    // window of this thread but `keep` takes no input, the login dialog and an overview included,
+    // also one that is hidden now and shown meanwhile; they are enabled again when it goes. The
+    // modal window itself is created or shown after it starts (it is not disabled then), and the
+    // modal window's owner may be kept, for a box or dialog that disables and enables its owner
+    // itself, so that the activation returns there.
     class ModalToAll {
     public:
-        explicit ModalToAll(HWND except);
-        ~ModalToAll();
+        explicit ModalToAll(HWND keep = nullptr);
+        ~ModalToAll() { Release(); }
         ModalToAll(const ModalToAll&) = delete;
         ModalToAll& operator=(const ModalToAll&) = delete;
+        // Enables the windows again now, before the modal window goes, so that the activation
+        // returns to them.
+        void Release();
 
     private:
         static BOOL CALLBACK DisableOne(HWND hwnd, LPARAM lp);
-        HWND except_;
+        HWND keep_;
         std::vector<HWND> disabled_;
     };
+
+    // Shows a message box as the program shows each of its boxes: owned by the window in use
+    // (WorkingWindow), above the program's always-on-top windows while one is shown, and modal to
+    // all of the program's windows. The text, caption and flags go to the box as they are; returns
+    // the pressed button's code (0 when the box could not be shown).
+    int ShowBox(const std::wstring& text, const std::wstring& caption, UINT flags);
+    // Whether a visible top-level window of this thread stays on top of the others.
+    static bool TopmostWindowShown();
 
     // One message through accelerators, dialog keys, translation and dispatch.
     void ProcessMessage(MSG& msg);

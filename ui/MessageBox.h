@@ -1,7 +1,8 @@
 #pragma once
-// The one way the program shows a message box: its own refusals and confirmations and the
-// application-wide error display all go through ShowMessageBox, so that a test can see each box
-// (owner, caption, text, flags) and answer it instead of a user.
+// The system's message box behind every box of the program: its own refusals and confirmations,
+// the host's questions and the application-wide error display all come here through
+// Application::ShowBox, so that a test can see each box (owner, caption, text, flags) and answer
+// it instead of a user.
 #include <windows.h>
 
 #include <functional>

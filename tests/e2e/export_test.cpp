@@ -190,11 +190,90 @@ TEST_F(ExportEndToEnd, AnEarlierFileStaysAndTheExportedRowsCountAtOnce) {
 
     // The same list, its two exported rows counted as sent.
     EXPECT_EQ(test::ChildOfClass(main, L"SysListView32"), gama.list);
-    EXPECT_TRUE(WaitForSummary(
-        main,
-        TwoOfThemSent(L"2"),
-        summary))
-        << testing::PrintToString(summary);
+    EXPECT_TRUE(WaitForSummary(main, TwoOfThemSent(L"2"), summary)) << testing::PrintToString(summary);
+
+    ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
+    EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
+}
+
+// Where the left mouse button is pressed and released, as the user's hand does it: through the
+// system's input, so that a window which takes no input gets nothing. Screen coordinates.
+bool MouseClickAt(POINT at) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input[2]{};
+    for (INPUT& i : input) {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = MulDiv(at.x, 65535, width - 1);
+        i.mi.dy = MulDiv(at.y, 65535, height - 1);
+    }
+    input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_LEFTUP;
+    return SendInput(2, input, sizeof(INPUT)) == 2;
+}
+
+POINT Middle(HWND hwnd) {
+    RECT rc{};
+    GetWindowRect(hwnd, &rc);
+    return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+// The login dialog stays open beside the list. While the export's confirmation is up, a click on
+// the dialog's "&Ok" does nothing (the dialog takes no input, no login runs under the export);
+// after the box is answered the overview comes, and the dialog is usable again.
+TEST_F(ExportEndToEnd, AClickOnTheLoginDialogWhileTheConfirmationIsUpDoesNothing) {
+    test::Pelmora app;
+    const test::OpenedCompany gama = test::StartWithRememberedCompany(app, L"GAMA 3", 4);
+    ASSERT_NE(gama.list, nullptr);
+    HWND main = gama.main;
+    ASSERT_TRUE(test::PostCommand(main, IDM_CONNECT));
+    HWND dialog = app.WaitForWindow(test::kLoginTitle);
+    ASSERT_NE(dialog, nullptr);
+    HWND ok = test::Child(dialog, IDOK);
+    ASSERT_NE(ok, nullptr);
+    test::TickByKeyboard(gama.list, {0});
+    ASSERT_TRUE(test::WaitUntil([&] { return test::TickShown(gama.list, 0); }, 10000));
+
+    ASSERT_TRUE(test::Click(test::ButtonWithText(main, L"Exportovat")));
+    const auto box = app.WaitForMessageBox();
+    ASSERT_TRUE(box.has_value()) << "no confirmation";
+    EXPECT_EQ(box->caption, L"Verkol software Pelmora");
+    EXPECT_FALSE(IsWindowEnabled(dialog)) << "the login dialog takes input under the confirmation";
+    EXPECT_FALSE(IsWindowEnabled(main));
+    EXPECT_TRUE(GetWindowLongPtrW(box->hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) << "the login dialog may hide it";
+
+    // The dialog where the box does not cover its "&Ok"; then the click on "&Ok" and, after it in
+    // the same input, the click on the box's OK.
+    RECT boxRect{};
+    GetWindowRect(box->hwnd, &boxRect);
+    RECT dialogRect{};
+    GetWindowRect(dialog, &dialogRect);
+    const int dialogHeight = dialogRect.bottom - dialogRect.top;
+    const int top =
+        boxRect.bottom + dialogHeight <= GetSystemMetrics(SM_CYSCREEN) ? boxRect.bottom : boxRect.top - dialogHeight;
+    ASSERT_GE(top, 0) << "no room for the dialog beside the box";
+    SetWindowPos(dialog, nullptr, dialogRect.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const POINT okAt = Middle(ok);
+    ASSERT_FALSE(PtInRect(&boxRect, okAt));
+    HWND boxOk = test::Child(box->hwnd, IDOK);
+    ASSERT_NE(boxOk, nullptr);
+    ASSERT_TRUE(MouseClickAt(okAt));
+    ASSERT_TRUE(MouseClickAt(Middle(boxOk)));
+    ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(box->hwnd); }, 10000)) << "the box stayed";
+
+    // The overview of the export follows, and no other box: no login ran.
+    HWND overview = app.WaitForWindow(L"Verkol software Pelmora");
+    ASSERT_NE(overview, nullptr) << "no export overview";
+    EXPECT_TRUE(app.MessageBoxes().empty());
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    EXPECT_FALSE(IsWindowEnabled(dialog)) << "the overview is modal to it too";
+    ASSERT_TRUE(CloseTheOverview(app)) << "the overview stayed";
+
+    EXPECT_TRUE(IsWindowVisible(dialog)) << "a login ran (a successful one hides the dialog)";
+    EXPECT_TRUE(IsWindowEnabled(dialog));
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_TRUE(app.MessageBoxes().empty());
+    EXPECT_EQ(test::ChildOfClass(main, L"SysListView32"), gama.list) << "the list went";
+    EXPECT_TRUE(test::TickShown(gama.list, 0));
 
     ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
     EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
@@ -236,11 +315,7 @@ TEST_F(ExportEndToEnd, ExportedRowsAreCountedWhenTheListLoadsAgain) {
         main, [](const std::wstring& s) { return s == L"Vybr\u00E1no 0 z 4"; }, summary))
         << testing::PrintToString(summary);
     test::TickByKeyboard(list, {0, 1, 2, 3});
-    EXPECT_TRUE(WaitForSummary(
-        main,
-        TwoOfThemSent(L"4"),
-        summary))
-        << testing::PrintToString(summary);
+    EXPECT_TRUE(WaitForSummary(main, TwoOfThemSent(L"4"), summary)) << testing::PrintToString(summary);
     EXPECT_TRUE(app.MessageBoxes().empty());
     Screenshot(main, L"export-sent-marks");
 

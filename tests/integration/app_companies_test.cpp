@@ -28,13 +28,14 @@ protected:
     static MenuRow B(bool checked) { return {L"dxBB2", L"Beta", L"B", checked}; }
     MenuRow Close() const { return {L"dxBB_CloseCompany", kCloseCaption, L"", false}; }
 
-    // The program's refusal as the tests expect it: the error icon, OK, no owner, "Verkol software".
-    void ExpectRefusal(const pelmora::ui::MessageBoxCall& box, const std::wstring& text) {
+    // The program's refusal as the tests expect it: the error icon, OK, "Verkol software", owned by
+    // the window in use (none while the test shows no window).
+    void ExpectRefusal(const pelmora::ui::MessageBoxCall& box, const std::wstring& text, HWND owner = nullptr) {
         EXPECT_EQ(box.text, text);
         EXPECT_EQ(box.caption, L"Verkol software");
         EXPECT_EQ(box.flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
         EXPECT_EQ(box.flags & MB_TYPEMASK, static_cast<UINT>(MB_OK));
-        EXPECT_EQ(box.owner, nullptr);
+        EXPECT_EQ(box.owner, owner);
     }
     // The logged-in state without an open company.
     void ExpectNoCompanyOpen() {
@@ -266,7 +267,8 @@ TEST_F(CompaniesTest, RememberedCompanyRefusedAtLogin) {
     dlg->CB_RememberLastLogin.SetChecked(true);
     LogIn();
     ASSERT_EQ(Boxes().size(), 1u);
-    ExpectRefusal(Boxes()[0], kCantOpen);
+    // The login dialog, whose "&Ok" the user pressed.
+    ExpectRefusal(Boxes()[0], kCantOpen, dlg->Hwnd());
     EXPECT_EQ(FirmaRows(), (std::vector<MenuRow>{Check(true), A(false), B(false)}));
     ExpectNoCompanyOpen();
     EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelUser), L"Adam Nov\u00e1k");

@@ -125,9 +125,10 @@ TEST_F(HostFailureTest, CommandsWhileTheHostWorksAreDropped) {
                  if (t.business->sql.size() != 1)
                      return;
                  auto previous = pelmora::ui::SetMessageBoxHook([&](const pelmora::ui::MessageBoxCall& call) {
-                     EXPECT_EQ(call.owner, t.w->Hwnd());
-                     // Modal to all of the program's windows, the login dialog included.
-                     EXPECT_FALSE(IsWindowEnabled(t.dlg->Hwnd()));
+                     // Owned by the window in use, the login dialog whose "&Ok" started it, which the
+                     // box disables itself; modal to all of the program's other windows.
+                     EXPECT_EQ(call.owner, t.dlg->Hwnd());
+                     EXPECT_FALSE(IsWindowEnabled(t.w->Hwnd()));
                      inside();
                      return IDYES;
                  });

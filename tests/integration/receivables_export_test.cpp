@@ -33,12 +33,13 @@ TEST_F(ExportTest, WritesTheTickedRecordsInRecordOrderAfterSorting) {
     EXPECT_EQ(Shown(1, 1), L"B");
 
     MessageBoxRecorder boxes;
+    main->Show();  // the window in use, which owns the box
     SendMessageW(f.cxbtnExportovat.Hwnd(), BM_CLICK, 0, 0);
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, L"Data byla ulo\u017Eena do souboru " + Target());
     EXPECT_EQ(boxes.Calls()[0].caption, L"Verkol software Pelmora");
     EXPECT_EQ(boxes.Calls()[0].flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
-    EXPECT_EQ(boxes.Calls()[0].owner, f.Hwnd());
+    EXPECT_EQ(boxes.Calls()[0].owner, main->Hwnd());
     // Then the overview of the same records, modally; the click returns when it is closed.
     EXPECT_EQ(overviews.Shown(), 1);
     EXPECT_EQ(ReadBytes(Target()),

@@ -255,6 +255,7 @@ TEST_F(FrameTest, HostQuestionIsARealBoxOwnedByTheMainWindow) {
                                                  &answer);
     });
     MessageBoxRecorder boxes(IDNO);
+    main->Show();  // the window in use, which owns the box
     Open();
     EXPECT_EQ(hr, S_OK);
     EXPECT_EQ(answer, IDNO);
