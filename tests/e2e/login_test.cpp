@@ -116,7 +116,8 @@ TEST_F(LoginEndToEnd, LoginOpenCompanyRefusalLogout) {
     EXPECT_EQ(box->text, L"Firmu nelze otev\u0159\u00edt!");
     EXPECT_TRUE(box->hasIcon);
     EXPECT_EQ(box->buttons.size(), 1u);
-    EXPECT_EQ(GetWindow(box->hwnd, GW_OWNER), nullptr);
+    // Owned by the window in use, the main window whose command it answers.
+    EXPECT_EQ(GetWindow(box->hwnd, GW_OWNER), main);
     Screenshot(box->hwnd, L"refusal");
     ASSERT_TRUE(app.AnswerMessageBox(*box, IDOK));
     status = WaitForStatus(app, main, 4);
