@@ -37,7 +37,8 @@ public:
 
     // Starts from the printer and settings chosen in another dialog.
     void CopyChoiceFrom(const PrinterDialog& other);
-    // Modal over owner; false when the user cancelled. A failing dialog throws Error.
+    // Modal over owner and to all of the program's windows; false when the user cancelled. A
+    // failing dialog throws Error.
     bool Execute(HWND owner);
     bool HasChoice() const { return devNames_ != nullptr; }
     std::wstring DeviceName() const;
@@ -89,8 +90,9 @@ private:
 
 // Prints content on printerDc (fresh from CreatePrinterDc): lays it out on the DC's physical page
 // size, refuses a page too short for one row before the job starts (PageTooShortError), then
-// prints page by page. Jobs of more than one page show the progress window over progressOwner,
-// which stays disabled meanwhile. Returns false when the user cancelled. Throws PrintError.
+// prints page by page. Jobs of more than one page show the progress window over progressOwner;
+// every other window of the program, progressOwner included, stays disabled meanwhile. Returns
+// false when the user cancelled. Throws PrintError.
 bool PrintGridContent(HDC printerDc, const StringGridContent& content, const std::wstring& title, HWND progressOwner);
 
 }  // namespace pelmora

@@ -1,7 +1,6 @@
 #include "report/pmStringGrid.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "core/ExportOverview.h"
 #include "ui/Application.h"
