@@ -40,20 +40,19 @@ struct Seen {
     bool overviewEnabled = true;
 };
 
+BOOL CALLBACK FindModalOverview(HWND hwnd, LPARAM lp) {
+    auto* form = dynamic_cast<TfrmStringGrid*>(pelmora::ui::Window::FromHwnd(hwnd));
+    if (form && form->Modal() && IsWindowVisible(hwnd)) {
+        *reinterpret_cast<TfrmStringGrid**>(lp) = form;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The overview that is up modally; nullptr if none.
 TfrmStringGrid* ModalOverview() {
     TfrmStringGrid* found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* form = dynamic_cast<TfrmStringGrid*>(pelmora::ui::Window::FromHwnd(hwnd));
-            if (form && form->Modal() && IsWindowVisible(hwnd)) {
-                *reinterpret_cast<TfrmStringGrid**>(lp) = form;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(GetCurrentThreadId(), FindModalOverview, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
