@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/SessionModel.h"
+#include "core/SettingsStore.h"
 #include "host/VeskProfile_TLB.h"
 #include "host/uSessionWrapper.h"
 #include "ui/Controls.h"
@@ -25,7 +26,6 @@
 #include "ui/Icons.h"
 #include "ui/MenuBar.h"
 #include "ui/PageControl.h"
-#include "core/SettingsStore.h"
 #include "ui/StatusBar.h"
 
 class TfrmPripojeni;
@@ -158,8 +158,7 @@ private:
     // The steps of DoCloseCompany.
     // Closes the host's open company; false when there was none to close or the host refused.
     bool CloseCompanyInHost(Microsoft::WRL::ComPtr<IVeskUser>& user, std::optional<std::wstring>& companyId);
-    void LeaveCompanyOfGoneHost(Microsoft::WRL::ComPtr<IVeskUser>& user,
-                                const std::optional<std::wstring>& companyId);
+    void LeaveCompanyOfGoneHost(Microsoft::WRL::ComPtr<IVeskUser>& user, const std::optional<std::wstring>& companyId);
 
     Microsoft::WRL::ComPtr<IVeskSession> session_;
     Microsoft::WRL::ComPtr<TSessionWrapper> sessionSink_;

@@ -47,11 +47,12 @@ void TfrmPriklad::DrawCompanyButtons() {
 // One close button while a company is open, however it was opened, after the company buttons.
 void TfrmPriklad::DrawCloseCompanyButton(bool companyOpen) {
     if (companyOpen && !closeCompanyButton_) {
-        closeCompanyButton_ = &AddRuntimeMenuItem(*dxSI_Company, {.name = kCloseCompanyName,
-                                                                  .caption = L"Zavřít firmu",
-                                                                  .beginGroup = true,
-                                                                  .onClick = [this](MenuItem&) { dxBB_CloseCompanyClick(); },
-                                                                  .id = IDM_CLOSE_COMPANY});
+        closeCompanyButton_ =
+            &AddRuntimeMenuItem(*dxSI_Company, {.name = kCloseCompanyName,
+                                                .caption = L"Zavřít firmu",
+                                                .beginGroup = true,
+                                                .onClick = [this](MenuItem&) { dxBB_CloseCompanyClick(); },
+                                                .id = IDM_CLOSE_COMPANY});
     } else if (!companyOpen && closeCompanyButton_) {
         DestroyRuntimeMenuItem(*closeCompanyButton_);
     }

@@ -312,10 +312,11 @@ TEST_F(HostFailureTest, ADeadServer) {
             // Company A stays open, and the click marked B.
             EXPECT_TRUE(w->ShowsLogin());
             EXPECT_EQ(w->Model().Current(), pelmora::SessionModel::State::CompanyOpen);
-            EXPECT_EQ(FirmaRows(), (std::vector<MenuRow>{kCheck,
-                                                         {L"dxBB0", L"Alfa", L"A", true},
-                                                         {L"dxBB2", L"Beta", L"B", true},
-                                                         {L"dxBB_CloseCompany", L"Zav\u0159\u00edt firmu", L"", false}}));
+            EXPECT_EQ(FirmaRows(),
+                      (std::vector<MenuRow>{kCheck,
+                                            {L"dxBB0", L"Alfa", L"A", true},
+                                            {L"dxBB2", L"Beta", L"B", true},
+                                            {L"dxBB_CloseCompany", L"Zav\u0159\u00edt firmu", L"", false}}));
             EXPECT_TRUE(w->dxBB_Disconnect->Visible());
             EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelCompany), L"Alfa s.r.o.");
             ExpectWindowShowsModel();

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,7 +107,8 @@ TEST(SessionModel, Transitions) {
               m.OpenCompany(L"A");
           }},
          {State::CompanyOpen, {A(true), B(false)}, true, kAdam, SessionCompany{L"A", std::nullopt}}},
-        {"a company opened and named", {LogIn, Open(0, L"A", L"Alfa s.r.o.")},
+        {"a company opened and named",
+         {LogIn, Open(0, L"A", L"Alfa s.r.o.")},
          {State::CompanyOpen, {A(true), B(false)}, true, kAdam, alfa}},
         {"the remembered company opened at login, before the user is named",
          {[](SessionModel& m) {
@@ -121,21 +122,33 @@ TEST(SessionModel, Transitions) {
         {"a refused opening: the clicked button keeps its mark",
          {LogIn, [](SessionModel& m) { m.TurnMark(1); }},
          {State::LoggedIn, {A(false), B(true)}, true, kAdam, std::nullopt}},
-        {"a second click turns the mark back", {LogIn, [](SessionModel& m) { m.TurnMark(1), m.TurnMark(1); }},
+        {"a second click turns the mark back",
+         {LogIn,
+          [](SessionModel& m) {
+              m.TurnMark(1);
+              m.TurnMark(1);
+          }},
          {State::LoggedIn, {A(false), B(false)}, true, kAdam, std::nullopt}},
-        {"a click out of the list marks nothing", {LogIn, [](SessionModel& m) { m.TurnMark(2); }},
+        {"a click out of the list marks nothing",
+         {LogIn, [](SessionModel& m) { m.TurnMark(2); }},
          {State::LoggedIn, {A(false), B(false)}, true, kAdam, std::nullopt}},
         {"an opening with no company open leaves the other marks",
          {LogIn, [](SessionModel& m) { m.TurnMark(1); }, Open(0, L"A", L"Alfa s.r.o.")},
          {State::CompanyOpen, {A(true), B(true)}, true, kAdam, alfa}},
-        {"the company closed", {LogIn, Open(0, L"A", L"Alfa s.r.o."), [](SessionModel& m) { m.CloseCompany(L"A"); }},
+        {"the company closed",
+         {LogIn, Open(0, L"A", L"Alfa s.r.o."), [](SessionModel& m) { m.CloseCompany(L"A"); }},
          {State::LoggedIn, {A(false), B(false)}, true, kAdam, std::nullopt}},
         {"closed with its key unknown: every mark goes",
          {LogIn, [](SessionModel& m) { m.TurnMark(1); }, Open(0, L"A", L"Alfa s.r.o."),
           [](SessionModel& m) { m.CloseCompany(std::nullopt); }},
          {State::LoggedIn, {A(false), B(false)}, true, kAdam, std::nullopt}},
         {"a close without an open company takes only that key's marks",
-         {LogIn, [](SessionModel& m) { m.TurnMark(0), m.TurnMark(1), m.CloseCompany(L"A"); }},
+         {LogIn,
+          [](SessionModel& m) {
+              m.TurnMark(0);
+              m.TurnMark(1);
+              m.CloseCompany(L"A");
+          }},
          {State::LoggedIn, {A(false), B(true)}, true, kAdam, std::nullopt}},
         {"opened over an open company: the other marks go, the former name stays until named",
          {LogIn, Open(0, L"A", L"Alfa s.r.o."),
@@ -144,12 +157,14 @@ TEST(SessionModel, Transitions) {
               m.OpenCompany(L"B");
           }},
          {State::CompanyOpen, {A(false), B(true)}, true, kAdam, SessionCompany{L"B", L"Alfa s.r.o."}}},
-        {"opened over an open company and named", {LogIn, Open(0, L"A", L"Alfa s.r.o."), Open(1, L"B", L"Beta a.s.")},
+        {"opened over an open company and named",
+         {LogIn, Open(0, L"A", L"Alfa s.r.o."), Open(1, L"B", L"Beta a.s.")},
          {State::CompanyOpen, {A(false), B(true)}, true, kAdam, SessionCompany{L"B", L"Beta a.s."}}},
         {"the open company opened once more keeps its mark",
          {LogIn, Open(0, L"A", L"Alfa s.r.o."), Open(0, L"A", L"Alfa s.r.o.")},
          {State::CompanyOpen, {A(true), B(false)}, true, kAdam, alfa}},
-        {"a name without an open company is not kept", {LogIn, [](SessionModel& m) { m.NameCompany(L"Alfa s.r.o."); }},
+        {"a name without an open company is not kept",
+         {LogIn, [](SessionModel& m) { m.NameCompany(L"Alfa s.r.o."); }},
          {State::LoggedIn, {A(false), B(false)}, true, kAdam, std::nullopt}},
         {"the buttons of one key are marked and unmarked together",
          {[](SessionModel& m) {
@@ -157,12 +172,14 @@ TEST(SessionModel, Transitions) {
           },
           Open(2, L"A", L"Alfa s.r.o.")},
          {State::CompanyOpen, {A(true), B(false), Offer(L"A", L"Alfa (znovu)", true)}, false, std::nullopt, alfa}},
-        {"a logout with a company open", {LogIn, Open(1, L"B", L"Beta a.s."), [](SessionModel& m) { m.LogOut(); }},
+        {"a logout with a company open",
+         {LogIn, Open(1, L"B", L"Beta a.s."), [](SessionModel& m) { m.LogOut(); }},
          {State::NotLoggedIn, {}, false, std::nullopt, std::nullopt}},
         {"a logout of a login whose company list broke off",
          {[](SessionModel& m) { m.OfferCompanies({Offer(L"A", L"Alfa")}); }, [](SessionModel& m) { m.LogOut(); }},
          {State::NotLoggedIn, {}, false, std::nullopt, std::nullopt}},
-        {"a logout with nobody logged in", {[](SessionModel& m) { m.LogOut(); }},
+        {"a logout with nobody logged in",
+         {[](SessionModel& m) { m.LogOut(); }},
          {State::NotLoggedIn, {}, false, std::nullopt, std::nullopt}},
         {"a new login after a logout offers only the new companies",
          {LogIn, Open(0, L"A", L"Alfa s.r.o."), [](SessionModel& m) { m.LogOut(); },
