@@ -94,9 +94,19 @@ void TfrmPriklad::BuildLayout() {
     pnl3.Create(*this, Align::Client);
     pnl3.SetColor(kSkyBlue);
     pnl3.SetName(L"pnl3");
+    BuildWorkArea();
+    BuildStatusBar();
 
-    // In pnl3 the log area docks at the very bottom, its splitter above it, the tool pages fill
-    // the rest.
+    // Fixed identifiers for programs that read these controls from outside.
+    SetWindowLongPtrW(LB_Log.Hwnd(), GWLP_ID, IDC_LB_LOG);
+    SetWindowLongPtrW(SB_OIA.Hwnd(), GWLP_ID, IDC_SB_OIA);
+    SetWindowLongPtrW(PG_FormTop.TabHwnd(), GWLP_ID, IDC_PG_FORMTOP);
+    SetAppIcons();
+}
+
+// In pnl3 the log area docks at the very bottom, its splitter above it, the tool pages fill the
+// rest.
+void TfrmPriklad::BuildWorkArea() {
     PG_FormBottom.Create(pnl3, Align::Bottom, 105);
     PG_FormBottom.SetName(L"PG_FormBottom");
     spl2.Create(pnl3, Align::Bottom, 3);
@@ -111,7 +121,9 @@ void TfrmPriklad::BuildLayout() {
     TS_VeskEvents->SetName(L"TS_VeskEvents");
     LB_Log.Create(*TS_VeskEvents, Align::Client);
     LB_Log.SetName(L"LB_Log");
+}
 
+void TfrmPriklad::BuildStatusBar() {
     SB_OIA.Create(*this, 22);
     SB_OIA.SetName(L"SB_OIA");
     SB_OIA.SetFont({L"Tahoma", 10});
@@ -124,12 +136,10 @@ void TfrmPriklad::BuildLayout() {
     SB_OIA.AddPanel(0, TextAlign::Left);
     SB_OIA.SetHintPanel(kPanelHint);
     SB_OIA.SetVisible(false);
+}
 
-    // Fixed identifiers for programs that read these controls from outside.
-    SetWindowLongPtrW(LB_Log.Hwnd(), GWLP_ID, IDC_LB_LOG);
-    SetWindowLongPtrW(SB_OIA.Hwnd(), GWLP_ID, IDC_SB_OIA);
-    SetWindowLongPtrW(PG_FormTop.TabHwnd(), GWLP_ID, IDC_PG_FORMTOP);
-
+// The program's icon in the title bar and the task bar, in the sizes of the window's DPI.
+void TfrmPriklad::SetAppIcons() {
     if (IconHandle icon = LoadAppIcon(GetSystemMetricsForDpi(SM_CXICON, Dpi()))) {
         appIcon_ = std::move(icon);
         SendMessageW(Hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon_.Get()));

@@ -131,6 +131,9 @@ public:
 private:
     void BuildMenu();
     void BuildLayout();
+    void BuildWorkArea();
+    void BuildStatusBar();
+    void SetAppIcons();
 
     // Draws the session model into the window: the company buttons and their marks, "Zavřít
     // firmu", the logout and list commands, the server, user and company panels, and (without a
