@@ -159,7 +159,8 @@ private:
     void ShowUser(const Microsoft::WRL::ComPtr<IVeskUser>& user, const std::wstring& serverName);
 
     // The steps of DoCloseCompany.
-    // Closes the host's open company; false when there was none to close or the host refused.
+    // Closes the host's open company; false when the host refused, or had no company or no
+    // session left to close, which the window then leaves at once.
     bool CloseCompanyInHost(Microsoft::WRL::ComPtr<IVeskUser>& user, std::optional<std::wstring>& companyId);
     void LeaveCompanyOfGoneHost(Microsoft::WRL::ComPtr<IVeskUser>& user, const std::optional<std::wstring>& companyId);
 
