@@ -2,7 +2,12 @@
 // The main window: menu bar, the tool page (the receivables list), the event log of the host
 // session and the status bar with server, user, company and clock. It owns the host session
 // reference and the session event sink for the whole run; the connection and company operations
-// run on it.
+// run on it. What it shows of the session (the company items of the menu, the logout and list
+// commands, the server, user and company panels, the tool page) it draws from its session model.
+//
+// Its source files by job: uFrmPriklad.cpp builds the window, its menu and layout and the tool
+// page; uFrmPrikladDrawing.cpp draws the session model and keeps the run-time menu items;
+// uFrmPrikladConnection.cpp logs in and out; uFrmPrikladCompanies.cpp opens and closes companies.
 #include <windows.h>
 #include <wrl/client.h>
 
@@ -12,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/SessionModel.h"
+#include "core/SettingsStore.h"
 #include "host/VeskProfile_TLB.h"
 #include "host/uSessionWrapper.h"
 #include "ui/Controls.h"
@@ -19,7 +26,6 @@
 #include "ui/Icons.h"
 #include "ui/MenuBar.h"
 #include "ui/PageControl.h"
-#include "core/SettingsStore.h"
 #include "ui/StatusBar.h"
 
 class TfrmPripojeni;
@@ -54,9 +60,10 @@ public:
     // Paints the window and all its controls at once, if it is shown (before a long first host
     // call, when no message loop runs yet).
     void PaintNow();
-    // Whether anything of a login is left in the window: run-time menu items, a tool page, the
-    // logout command, the list command enabled, or a server, user or company panel.
+    // Whether anything of a login is left in the window: its session model is not "not logged in".
     bool ShowsLogin() const;
+    // What the window shows of the session.
+    const pelmora::SessionModel& Model() const { return model_; }
     // Inserts a line on top of the event log.
     void AddLogLine(const std::wstring& text);
 
@@ -124,7 +131,19 @@ public:
 private:
     void BuildMenu();
     void BuildLayout();
-    void AddCompanyButton(size_t index, const std::wstring& companyId, const std::wstring& caption);
+    void BuildWorkArea();
+    void BuildStatusBar();
+    void SetAppIcons();
+
+    // Draws the session model into the window: the company buttons and their marks, "Zavřít
+    // firmu", the logout and list commands, the server, user and company panels, and (without a
+    // named open company) no tool page. The one place that sets them.
+    void DrawSession();
+    void DrawCompanyButtons();
+    void DrawCloseCompanyButton(bool companyOpen);
+    // A panel with its text, or hidden and empty without one.
+    void DrawPanel(int panel, const std::wstring* text);
+    void AddCompanyButton(size_t offer, const pelmora::CompanyOffer& company);
     // Menu, status bar and tool page back to the logged-in state; the buttons of companyId
     // (every company button when it is unknown) lose their check marks.
     void LeaveCompanyState(const std::optional<std::wstring>& companyId);
@@ -132,11 +151,27 @@ private:
     // page and the server, user and company panels go; the status bar stays shown.
     void LeaveLoginState();
 
+    // The steps of DoConnect.
+    void EndPreviousLogin();
+    void StartSession(const std::wstring& serverName);
+    void OfferCompanies(const Microsoft::WRL::ComPtr<IVeskUser>& user, LONG& byRef);
+    void OpenRememberedCompany();
+    void ShowUser(const Microsoft::WRL::ComPtr<IVeskUser>& user, const std::wstring& serverName);
+
+    // The steps of DoCloseCompany.
+    // Closes the host's open company; false when the host refused, or had no company or no
+    // session left to close, which the window then leaves at once.
+    bool CloseCompanyInHost(Microsoft::WRL::ComPtr<IVeskUser>& user, std::optional<std::wstring>& companyId);
+    void LeaveCompanyOfGoneHost(Microsoft::WRL::ComPtr<IVeskUser>& user, const std::optional<std::wstring>& companyId);
+
     Microsoft::WRL::ComPtr<IVeskSession> session_;
     Microsoft::WRL::ComPtr<TSessionWrapper> sessionSink_;
     TfrmPripojeni* loginDialog_ = nullptr;
     std::vector<pelmora::ui::MenuItem*> runtimeItems_;
+    // The company buttons, one per offered company of the model, in its order.
     std::vector<pelmora::ui::MenuItem*> companyButtons_;
+    pelmora::ui::MenuItem* closeCompanyButton_ = nullptr;
+    pelmora::SessionModel model_;
     std::unique_ptr<pelmora::SettingsStore> settings_;
     pelmora::ui::IconHandle appIcon_;
     pelmora::ui::IconHandle appIconSmall_;

@@ -47,6 +47,8 @@ protected:
         EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelCompany), L"");
         EXPECT_TRUE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelUser));
         EXPECT_TRUE(w->dxBB_Disconnect->Visible());
+        EXPECT_EQ(w->Model().Current(), pelmora::SessionModel::State::LoggedIn);
+        ExpectWindowShowsModel();
     }
     void ExpectCompanyOpen(const std::wstring& displayName) {
         EXPECT_EQ(CloseButtonCount(), 1);
@@ -57,6 +59,9 @@ protected:
         EXPECT_NE(w->ListFrame(), nullptr);
         EXPECT_TRUE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelCompany));
         EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelCompany), displayName);
+        ASSERT_TRUE(w->Model().Company());
+        EXPECT_EQ(w->Model().Company()->name, displayName);
+        ExpectWindowShowsModel();
     }
     std::vector<std::wstring> HostCalls() const {
         // Only the session's, user's and companies' calls (the receivables list talks to the

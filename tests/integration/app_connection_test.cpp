@@ -156,6 +156,9 @@ TEST_F(ConnectionTest, LoginCallSequence) {
     EXPECT_TRUE(w->dxBB_Disconnect->Visible());
     EXPECT_FALSE(w->dxbbPelmora->Enabled());
     EXPECT_EQ(FirmaRows(), (std::vector<MenuRow>{kCheck, {L"dxBB0", L"Alfa", L"A"}, {L"dxBB2", L"Beta", L"B"}}));
+    EXPECT_EQ(w->Model().Current(), pelmora::SessionModel::State::LoggedIn);
+    EXPECT_EQ(w->Model().User(), (pelmora::SessionUser{Server(), L"Adam Nov\u00e1k"}));
+    ExpectWindowShowsModel();
     // Without a settings file the remember box starts unchecked: the login is not remembered.
     EXPECT_EQ(IniValue(L"RememberLastLogin"), L"0");
     EXPECT_EQ(IniValue(L"Server"), L"");
@@ -448,6 +451,11 @@ TEST_F(ConnectionTest, CountLargerThanListStopsAfterCompletePairs) {
         EXPECT_FALSE(w->dxBB_Disconnect->Visible());
         EXPECT_FALSE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelUser));
         EXPECT_FALSE(w->SB_OIA.Visible());
+        // Logged in as far as the list went: the buttons are the model's offers, no logout yet.
+        EXPECT_EQ(w->Model().Companies().size(), c.buttons.size());
+        EXPECT_FALSE(w->Model().LogoutOffered());
+        EXPECT_FALSE(w->Model().User());
+        ExpectWindowShowsModel();
         EXPECT_EQ(log->Methods().back(), L"User.CompanyList");
         EXPECT_TRUE(dlg->Visible());
         EXPECT_FALSE(IniExists());

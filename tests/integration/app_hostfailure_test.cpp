@@ -62,6 +62,8 @@ protected:
             EXPECT_EQ(w->SB_OIA.PanelText(panel), L"") << panel;
         }
         EXPECT_FALSE(w->ShowsLogin());
+        EXPECT_EQ(w->Model().Current(), pelmora::SessionModel::State::NotLoggedIn);
+        ExpectWindowShowsModel();
     }
 
     // The window after a login with company A opened by itself.
@@ -73,6 +75,8 @@ protected:
                                                      {L"dxBB0", L"Alfa", L"A", true},
                                                      {L"dxBB2", L"Beta", L"B", false},
                                                      {L"dxBB_CloseCompany", L"Zav\u0159\u00edt firmu", L"", false}}));
+        EXPECT_EQ(w->Model().Company(), (pelmora::SessionCompany{L"A", L"Alfa s.r.o."}));
+        ExpectWindowShowsModel();
     }
 };
 
@@ -305,7 +309,17 @@ TEST_F(HostFailureTest, ADeadServer) {
                 Command(command);
                 EXPECT_EQ(BoxTexts(), Lines{text}) << command;
             }
+            // Company A stays open, and the click marked B.
             EXPECT_TRUE(w->ShowsLogin());
+            EXPECT_EQ(w->Model().Current(), pelmora::SessionModel::State::CompanyOpen);
+            EXPECT_EQ(FirmaRows(),
+                      (std::vector<MenuRow>{kCheck,
+                                            {L"dxBB0", L"Alfa", L"A", true},
+                                            {L"dxBB2", L"Beta", L"B", true},
+                                            {L"dxBB_CloseCompany", L"Zav\u0159\u00edt firmu", L"", false}}));
+            EXPECT_TRUE(w->dxBB_Disconnect->Visible());
+            EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelCompany), L"Alfa s.r.o.");
+            ExpectWindowShowsModel();
 
             auto session2 = Make<pelmora::test::FakeSession>(log, L"Session2");
             auto user2 = pelmora::test::MakeUser(log, L"User2", L"Bo\u017eena");

@@ -150,6 +150,35 @@ std::vector<MenuRow> AppTest::FirmaRows() const {
     return rows;
 }
 
+void AppTest::ExpectWindowShowsModel() const {
+    const SessionModel& model = w->Model();
+    std::vector<MenuRow> expected{FirmaRows().at(0)};
+    for (size_t i = 0; i < model.Companies().size(); ++i) {
+        const CompanyOffer& offer = model.Companies()[i];
+        expected.push_back({L"dxBB" + std::to_wstring(2 * i), offer.caption, offer.key, offer.marked});
+    }
+    if (model.Company())
+        expected.push_back({L"dxBB_CloseCompany", L"Zav\u0159\u00edt firmu", L"", false});
+    EXPECT_EQ(FirmaRows(), expected);
+    EXPECT_EQ(w->dxBB_Disconnect->Visible(), model.LogoutOffered());
+    const std::wstring* companyName = model.CompanyName();
+    EXPECT_EQ(w->dxbbPelmora->Enabled(), companyName != nullptr);
+    if (!companyName) {
+        EXPECT_EQ(w->PG_FormTop.PageCount(), 0);
+    }
+    const std::optional<SessionUser>& user = model.User();
+    const struct {
+        int panel;
+        const std::wstring* text;
+    } panels[] = {{TfrmPriklad::kPanelServer, user ? &user->server : nullptr},
+                  {TfrmPriklad::kPanelUser, user ? &user->name : nullptr},
+                  {TfrmPriklad::kPanelCompany, companyName}};
+    for (const auto& p : panels) {
+        EXPECT_EQ(w->SB_OIA.PanelVisible(p.panel), p.text != nullptr) << p.panel;
+        EXPECT_EQ(w->SB_OIA.PanelText(p.panel), p.text ? *p.text : L"") << p.panel;
+    }
+}
+
 int AppTest::CloseButtonCount() const {
     int n = 0;
     for (ui::MenuItem* item : w->dxSI_Company->Items())

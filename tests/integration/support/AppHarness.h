@@ -64,6 +64,10 @@ protected:
     FakeClassFactory& ProfileFactory() { return profileRegistration_->Factory(); }
 
     std::vector<MenuRow> FirmaRows() const;
+    // The window shows its session model and nothing else: the company buttons with their marks
+    // and "Zavřít firmu" in "&Firma", the logout and list commands, the server, user and company
+    // panels, and no tool page without a named open company.
+    void ExpectWindowShowsModel() const;
     // Run-time items of "&Firma" named dxBB_CloseCompany, and the entries "Zavřít firmu" in the real menu.
     int CloseButtonCount() const;
     int CloseEntriesInMenu() const;
