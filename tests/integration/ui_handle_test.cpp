@@ -74,6 +74,19 @@ TYPED_TEST(UniqueHandleTest, NeverClosesTheValueThatMeansNone) {
     EXPECT_TRUE(Closed().empty());
 }
 
+TYPED_TEST(UniqueHandleTest, AnEmptyOwnerTakesAHandleWithoutClosingAnything) {
+    {
+        typename TestFixture::Owner later;
+        later.Reset(this->first_);
+        EXPECT_TRUE(Closed().empty());
+        typename TestFixture::Owner target;
+        target = std::move(later);
+        EXPECT_TRUE(Closed().empty());
+        EXPECT_EQ(target.Get(), this->first_);
+    }
+    EXPECT_EQ(Closed(), Handles{this->first_});
+}
+
 TYPED_TEST(UniqueHandleTest, MoveHandsTheHandleOver) {
     {
         typename TestFixture::Owner from(this->first_);
