@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "host/ComUtil.h"
+#include "core/Error.h"
 #include "core/ExportFileName.h"
 #include "core/SentExports.h"
+#include "host/ComUtil.h"
 #include "ui/Clock.h"
-#include "core/Error.h"
 #include "ui/Handle.h"
 #include "ui/IniFile.h"
 
@@ -124,13 +124,13 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
     if (!file)
         return false;
     LARGE_INTEGER size{};
-    bool ok =
-        GetFileSizeEx(file.Get(), &size) && size.QuadPart >= 0 && static_cast<uint64_t>(size.QuadPart) <= kLargestExportFile;
+    bool ok = GetFileSizeEx(file.Get(), &size) && size.QuadPart >= 0 &&
+              static_cast<uint64_t>(size.QuadPart) <= kLargestExportFile;
     if (ok) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;
-        ok = bytes.empty() ||
-             (ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
+        ok = bytes.empty() || (ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                               read == bytes.size());
     }
     return ok;
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "ui/Application.h"
 #include "core/Error.h"
 #include "core/ScopeExit.h"
+#include "ui/Application.h"
 
 namespace pelmora::ui {
 

@@ -150,7 +150,8 @@ TEST(FileHandles, AFailedOpenOrSearchHoldsNothing) {
     EXPECT_FALSE(file);
     EXPECT_EQ(file.Get(), INVALID_HANDLE_VALUE);
     WIN32_FIND_DATAW found;
-    const FindHandle find(FindFirstFileExW(missing.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
+    const FindHandle find(
+        FindFirstFileExW(missing.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0));
     EXPECT_FALSE(find);
     EXPECT_EQ(find.Get(), INVALID_HANDLE_VALUE);
 }
@@ -159,7 +160,8 @@ TEST(FileHandles, AFailedOpenOrSearchHoldsNothing) {
 TEST(FileHandles, TheFileIsClosedWhenItsOwnerGoes) {
     wchar_t temp[MAX_PATH];
     ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
-    const std::wstring path = std::wstring(temp) + L"pelmora_handle_" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+    const std::wstring path =
+        std::wstring(temp) + L"pelmora_handle_" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
     auto open = [&path](DWORD disposition) {
         return FileHandle(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
