@@ -4,11 +4,12 @@
 
 #include <algorithm>
 
-#include "host/ComUtil.h"
+#include "core/Error.h"
 #include "core/ExportFileName.h"
 #include "core/SentExports.h"
+#include "host/ComUtil.h"
 #include "ui/Clock.h"
-#include "core/Error.h"
+#include "ui/Handle.h"
 #include "ui/IniFile.h"
 
 namespace pelmora {
@@ -26,11 +27,12 @@ public:
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
             path_ = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
                     std::to_wstring(GetTickCount() + attempt) + L".tmp";
-            handle_ = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (handle_ != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            handle_.Reset(
+                CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (handle_ || GetLastError() != ERROR_FILE_EXISTS)
                 break;
         }
-        if (handle_ == INVALID_HANDLE_VALUE)
+        if (!handle_)
             ThrowFileError(target, GetLastError());
     }
     ~TemporaryFile() {
@@ -41,21 +43,17 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    HANDLE Handle() const { return handle_; }
+    HANDLE Handle() const { return handle_.Get(); }
     const std::wstring& Path() const { return path_; }
-    bool Close() {
-        if (handle_ == INVALID_HANDLE_VALUE)
-            return true;
-        const bool closed = CloseHandle(handle_) != FALSE;
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed;
-    }
+    // Closes the file now; false (GetLastError says why) when the system refused, as it may when
+    // the data could not be written after all.
+    bool Close() { return !handle_ || ui::CloseKernelHandle()(handle_.Release()); }
     // The file is the target's now: nothing to remove.
     void Release() { path_.clear(); }
 
 private:
     std::wstring path_;
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    ui::FileHandle handle_;
 };
 
 }  // namespace
@@ -120,20 +118,20 @@ namespace {
 
 // The whole file, or nothing when it can't be read; a file beyond any export's size is not read.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const ui::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file)
         return false;
     LARGE_INTEGER size{};
-    bool ok =
-        GetFileSizeEx(file, &size) && size.QuadPart >= 0 && static_cast<uint64_t>(size.QuadPart) <= kLargestExportFile;
+    bool ok = GetFileSizeEx(file.Get(), &size) && size.QuadPart >= 0 &&
+              static_cast<uint64_t>(size.QuadPart) <= kLargestExportFile;
     if (ok) {
         bytes.resize(static_cast<size_t>(size.QuadPart));
         DWORD read = 0;
-        ok = bytes.empty() ||
-             (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
+        ok = bytes.empty() || (ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
+                               read == bytes.size());
     }
-    CloseHandle(file);
     return ok;
 }
 
@@ -142,9 +140,9 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
 std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, const std::atomic<bool>* cancel) {
     std::vector<FoundExportFile> files;
     WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileExW((directory + L"\\????DF*.DAT").c_str(), FindExInfoBasic, &found,
-                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (find == INVALID_HANDLE_VALUE) {
+    const ui::FindHandle find(FindFirstFileExW((directory + L"\\????DF*.DAT").c_str(), FindExInfoBasic, &found,
+                                               FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!find) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES)
             return files;
@@ -179,9 +177,8 @@ std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, cons
         if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &written))
             day = ExportFileDay(*name, CalendarDate{written.wYear, written.wMonth, written.wDay});
         files.push_back(FoundExportFile{SentFile{found.cFileName, day, name->number}, std::move(*content)});
-    } while (FindNextFileW(find, &found));
+    } while (FindNextFileW(find.Get(), &found));
     const DWORD error = GetLastError();
-    FindClose(find);
     if (error != ERROR_NO_MORE_FILES && !(cancel && *cancel))
         throw Error(L"Unable to list the export files in " + directory + L": " +
                     SystemMessage(HRESULT_FROM_WIN32(error)));

@@ -112,6 +112,32 @@ void PaintLogo(HDC dc, const RECT& client, const PaintBox& box) {
     DrawTextW(dc, L"export pohled\u00E1vek", -1, &taglineRect, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
 }
 
+const FontSpec kTahomaBold{L"Tahoma", 8, true};
+
+// The side panel's parts: a heading bar across it, a label and the read-only field below it.
+void AddHeading(TDesignPanel& side, Panel& heading, const wchar_t* name, const wchar_t* caption, int top) {
+    heading.Create(side);
+    heading.SetName(name);
+    heading.SetColor(TFrmSeznamPohledavek::kDarkIndigo);
+    heading.SetCaption(caption, TFrmSeznamPohledavek::kWhite);
+    heading.SetFont(kTahomaBold);
+    side.Place(heading, 2, top, 180, 24);
+}
+
+void AddLabel(TDesignPanel& side, Label& label, const wchar_t* name, const wchar_t* caption, int top) {
+    label.Create(side, caption);
+    label.SetName(name);
+    label.SetFont(kTahomaBold);
+    label.SetTextColor(TFrmSeznamPohledavek::kDarkIndigo);
+    side.Place(label, 6, top, 150, 14);
+}
+
+void AddField(TDesignPanel& side, ReadOnlyEdit& edit, const wchar_t* name, int top) {
+    edit.Create(side, false);
+    edit.SetName(name);
+    side.Place(edit, 6, top, 190, 21);
+}
+
 }  // namespace
 
 void TDesignPanel::Place(Window& child, int left96, int top96, int width96, int height96) {
@@ -165,50 +191,48 @@ TFrmSeznamPohledavek::SinkHolder::~SinkHolder() {
 }
 
 void TFrmSeznamPohledavek::BuildLayout() {
-    const FontSpec tahomaBold{L"Tahoma", 8, true};
+    BuildSidePanel();
+    BuildListArea();
+}
 
-    // The side panel: white, no bevel, the full height at the right edge. It takes no input as a
-    // whole: its texts are read, never focused, selected or changed.
+// The side panel: white, no bevel, the full height at the right edge. It takes no input as a
+// whole: its texts are read, never focused, selected or changed.
+void TFrmSeznamPohledavek::BuildSidePanel() {
     Panel1.Create(*this, Align::Right, 200);
     Panel1.SetColor(kWhite);
     Panel1.SetName(L"Panel1");
-    auto heading = [&](Panel& panel, const wchar_t* name, const wchar_t* caption, int top) {
-        panel.Create(Panel1);
-        panel.SetName(name);
-        panel.SetColor(kDarkIndigo);
-        panel.SetCaption(caption, kWhite);
-        panel.SetFont(tahomaBold);
-        Panel1.Place(panel, 2, top, 180, 24);
-    };
-    auto label = [&](Label& l, const wchar_t* name, const wchar_t* caption, int top) {
-        l.Create(Panel1, caption);
-        l.SetName(name);
-        l.SetFont(tahomaBold);
-        l.SetTextColor(kDarkIndigo);
-        Panel1.Place(l, 6, top, 150, 14);
-    };
-    auto edit = [&](ReadOnlyEdit& e, const wchar_t* name, int top) {
-        e.Create(Panel1, false);
-        e.SetName(name);
-        Panel1.Place(e, 6, top, 190, 21);
-    };
-    heading(Panel7, L"Panel7", L"Informace o klientovi", 0);
-    label(Label5, L"Label5", L"N\u00E1zev", 34);
-    edit(cxedtNazev, L"cxedtNazev", 48);
-    label(Label6, L"Label6", L"I\u010C", 74);
-    edit(cxedtIC, L"cxedtIC", 88);
-    label(Label7, L"Label7", L"Bankovn\u00ED \u00FA\u010Det", 114);
-    edit(cxedtBankovniUcet, L"cxedtBankovniUcet", 128);
-    label(Label8, L"Label8", L"Bankovn\u00ED k\u00F3d", 154);
-    edit(cxedtBankovniKod, L"cxedtBankovniKod", 168);
+    BuildClientSection();
+    BuildInstructionsSection();
+    BuildAboutSection();
 
-    heading(Panel3, L"Panel3", L"Pokyny k obsluze", 203);
+    // No tab stop leads into the panel, and no click reaches its controls.
+    SetWindowLongPtrW(Panel1.Hwnd(), GWL_EXSTYLE,
+                      GetWindowLongPtrW(Panel1.Hwnd(), GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
+    EnableWindow(Panel1.Hwnd(), FALSE);
+}
+
+void TFrmSeznamPohledavek::BuildClientSection() {
+    AddHeading(Panel1, Panel7, L"Panel7", L"Informace o klientovi", 0);
+    AddLabel(Panel1, Label5, L"Label5", L"N\u00E1zev", 34);
+    AddField(Panel1, cxedtNazev, L"cxedtNazev", 48);
+    AddLabel(Panel1, Label6, L"Label6", L"I\u010C", 74);
+    AddField(Panel1, cxedtIC, L"cxedtIC", 88);
+    AddLabel(Panel1, Label7, L"Label7", L"Bankovn\u00ED \u00FA\u010Det", 114);
+    AddField(Panel1, cxedtBankovniUcet, L"cxedtBankovniUcet", 128);
+    AddLabel(Panel1, Label8, L"Label8", L"Bankovn\u00ED k\u00F3d", 154);
+    AddField(Panel1, cxedtBankovniKod, L"cxedtBankovniKod", 168);
+}
+
+void TFrmSeznamPohledavek::BuildInstructionsSection() {
+    AddHeading(Panel1, Panel3, L"Panel3", L"Pokyny k obsluze", 203);
     redtPokyny.Create(Panel1, RichTextFormat{L"Tahoma", 8, DEFAULT_CHARSET, kDarkIndigo, kWhite});
     redtPokyny.SetName(L"redtPokyny");
     redtPokyny.SetLines(InstructionLines());
     Panel1.Place(redtPokyny, 3, 229, 182, 148);
+}
 
-    heading(Panel8, L"Panel8", L"O programu", 377);
+void TFrmSeznamPohledavek::BuildAboutSection() {
+    AddHeading(Panel1, Panel8, L"Panel8", L"O programu", 377);
     Image2.Create(Panel1, PaintLogo);
     Image2.SetName(L"Image2");
     Panel1.Place(Image2, 0, 411, 190, 50);
@@ -216,13 +240,10 @@ void TFrmSeznamPohledavek::BuildLayout() {
     redtAdresa.SetName(L"redtAdresa");
     redtAdresa.SetLines(ContactLines());
     Panel1.Place(redtAdresa, 1, 469, 199, 179);
+}
 
-    // No tab stop leads into the panel, and no click reaches its controls.
-    SetWindowLongPtrW(Panel1.Hwnd(), GWL_EXSTYLE,
-                      GetWindowLongPtrW(Panel1.Hwnd(), GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
-    EnableWindow(Panel1.Hwnd(), FALSE);
-
-    // The list area: the button bar on top, the grid below it.
+// The list area: the button bar on top, the grid below it.
+void TFrmSeznamPohledavek::BuildListArea() {
     pnlQuantumGrid.Create(*this, Align::Client);
     pnlQuantumGrid.SetColor(kSkyBlue);
     pnlQuantumGrid.SetName(L"pnlQuantumGrid");

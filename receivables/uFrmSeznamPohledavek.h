@@ -156,6 +156,11 @@ private:
     };
 
     void BuildLayout();
+    void BuildSidePanel();
+    void BuildClientSection();
+    void BuildInstructionsSection();
+    void BuildAboutSection();
+    void BuildListArea();
     void LoadFromHost();
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
     std::wstring ExecuteSql(const wchar_t* statement, pelmora::Variant& rows, LONG& count);

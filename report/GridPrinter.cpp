@@ -22,19 +22,19 @@ PrintStepHook& StepHook() {
     return hook;
 }
 
-HGLOBAL Duplicate(HGLOBAL source) {
+ui::GlobalHandle Duplicate(const ui::GlobalHandle& source) {
     if (!source)
-        return nullptr;
-    const SIZE_T size = GlobalSize(source);
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
+        return {};
+    const SIZE_T size = GlobalSize(source.Get());
+    ui::GlobalHandle copy(GlobalAlloc(GMEM_MOVEABLE, size));
     if (!copy)
-        return nullptr;
-    void* to = GlobalLock(copy);
-    const void* from = GlobalLock(source);
+        return {};
+    void* to = GlobalLock(copy.Get());
+    const void* from = GlobalLock(source.Get());
     if (to && from)
         std::memcpy(to, from, size);
-    GlobalUnlock(source);
-    GlobalUnlock(copy);
+    GlobalUnlock(source.Get());
+    GlobalUnlock(copy.Get());
     return copy;
 }
 
@@ -170,12 +170,10 @@ PrintDialogRunner SetPrintDialogRunner(PrintDialogRunner runner) {
 }
 
 bool UseDefaultPrinter(PRINTDLGW& pd) {
-    // PD_RETURNDEFAULT wants no handles of its own.
-    if (pd.hDevMode)
-        GlobalFree(pd.hDevMode);
-    if (pd.hDevNames)
-        GlobalFree(pd.hDevNames);
-    pd.hDevMode = pd.hDevNames = nullptr;
+    // PD_RETURNDEFAULT wants no handles of its own: those given are freed, and the dialog's
+    // caller takes the new ones.
+    ui::GlobalHandle(std::exchange(pd.hDevMode, nullptr)).Reset();
+    ui::GlobalHandle(std::exchange(pd.hDevNames, nullptr)).Reset();
     pd.Flags = (pd.Flags & ~static_cast<DWORD>(PD_RETURNDC)) | PD_RETURNDEFAULT;
     return PrintDlgW(&pd) != FALSE;
 }
@@ -184,20 +182,9 @@ PrintStepHook SetPrintStepHook(PrintStepHook hook) {
     return std::exchange(StepHook(), std::move(hook));
 }
 
-PrinterDialog::~PrinterDialog() {
-    if (devMode_)
-        GlobalFree(devMode_);
-    if (devNames_)
-        GlobalFree(devNames_);
-}
-
 void PrinterDialog::CopyChoiceFrom(const PrinterDialog& other) {
     if (&other == this)
         return;
-    if (devMode_)
-        GlobalFree(devMode_);
-    if (devNames_)
-        GlobalFree(devNames_);
     devMode_ = Duplicate(other.devMode_);
     devNames_ = Duplicate(other.devNames_);
 }
@@ -206,8 +193,8 @@ bool PrinterDialog::Execute(HWND owner) {
     PRINTDLGW pd{};
     pd.lStructSize = sizeof(pd);
     pd.hwndOwner = owner;
-    pd.hDevMode = devMode_;
-    pd.hDevNames = devNames_;
+    pd.hDevMode = devMode_.Get();
+    pd.hDevNames = devNames_.Get();
     // No page ranges or selection to choose (the whole report prints), no printing to a file;
     // copies are the driver's.
     pd.Flags = PD_USEDEVMODECOPIESANDCOLLATE | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE;
@@ -219,9 +206,11 @@ bool PrinterDialog::Execute(HWND owner) {
         ui::Application::ModalToAll modal(owner);
         confirmed = runner ? runner(pd) : PrintDlgW(&pd) != FALSE;
     }
-    // The dialog may have replaced the handles it was given.
-    devMode_ = pd.hDevMode;
-    devNames_ = pd.hDevNames;
+    // The dialog may have replaced the handles it was given; those replaced are its to free.
+    devMode_.Release();
+    devMode_.Reset(pd.hDevMode);
+    devNames_.Release();
+    devNames_.Reset(pd.hDevNames);
     if (confirmed)
         return true;
     const DWORD error = CommDlgExtendedError();
@@ -235,23 +224,23 @@ bool PrinterDialog::Execute(HWND owner) {
 std::wstring PrinterDialog::DeviceName() const {
     if (!devNames_)
         return {};
-    const auto* names = static_cast<const DEVNAMES*>(GlobalLock(devNames_));
+    const auto* names = static_cast<const DEVNAMES*>(GlobalLock(devNames_.Get()));
     std::wstring device = names ? reinterpret_cast<const wchar_t*>(names) + names->wDeviceOffset : L"";
-    GlobalUnlock(devNames_);
+    GlobalUnlock(devNames_.Get());
     return device;
 }
 
 pelmora::ui::DcHandle PrinterDialog::CreatePrinterDc(PrintOrientation orientation) const {
     if (!devNames_)
         throw Error(L"Není zvolena tiskárna.");
-    const auto* names = static_cast<const DEVNAMES*>(GlobalLock(devNames_));
+    const auto* names = static_cast<const DEVNAMES*>(GlobalLock(devNames_.Get()));
     if (!names)
         throw Error(L"Není zvolena tiskárna.");
     const std::wstring driver = reinterpret_cast<const wchar_t*>(names) + names->wDriverOffset;
     const std::wstring device = reinterpret_cast<const wchar_t*>(names) + names->wDeviceOffset;
-    GlobalUnlock(devNames_);
+    GlobalUnlock(devNames_.Get());
 
-    auto* mode = devMode_ ? static_cast<DEVMODEW*>(GlobalLock(devMode_)) : nullptr;
+    auto* mode = devMode_ ? static_cast<DEVMODEW*>(GlobalLock(devMode_.Get())) : nullptr;
     if (mode) {
         // The report's orientation, whatever was chosen in the dialog.
         mode->dmOrientation = orientation == PrintOrientation::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
@@ -260,7 +249,7 @@ pelmora::ui::DcHandle PrinterDialog::CreatePrinterDc(PrintOrientation orientatio
     HDC dc = CreateDCW(driver.c_str(), device.c_str(), nullptr, mode);
     const DWORD error = GetLastError();
     if (mode)
-        GlobalUnlock(devMode_);
+        GlobalUnlock(devMode_.Get());
     if (!dc)
         throw Error(L"Tiskárnu \u201E" + device + L"\u201C nelze použít (chyba " + std::to_wstring(error) + L").");
     return pelmora::ui::DcHandle(dc);
@@ -330,52 +319,63 @@ void PrinterCanvas::Draw(const PrintedPage& page) {
     }
 }
 
-bool PrintGridContent(HDC printerDc, const StringGridContent& content, const std::wstring& title, HWND progressOwner) {
-    const PageSize page =
-        PageSizeFromDevice(GetDeviceCaps(printerDc, PHYSICALWIDTH), GetDeviceCaps(printerDc, PHYSICALHEIGHT),
-                           GetDeviceCaps(printerDc, LOGPIXELSX), GetDeviceCaps(printerDc, LOGPIXELSY));
-    SetMapMode(printerDc, MM_LOMETRIC);
-    PrinterCanvas canvas(printerDc);
-    // Refuses a page too short for a row before any job exists.
-    const GridPrintLayout layout(
-        content, page, title, [&canvas](std::wstring_view text, int height) { return canvas.Measure(text, height); });
-    const int pages = layout.PageCount();
-    if (pages == 0)
-        return true;
+namespace {
 
-    std::unique_ptr<ui::Application::ModalToAll> disabled;
-    std::unique_ptr<PrintProgress> progress;
-    if (pages > 1) {
-        // Every other window of the program waits for the job, the overview that prints included.
-        disabled = std::make_unique<ui::Application::ModalToAll>();
-        progress = std::make_unique<PrintProgress>(progressOwner);
-        progress->SetPage(1, pages);
-        progress->Show();
+PageSize PhysicalPageSize(HDC printerDc) {
+    return PageSizeFromDevice(GetDeviceCaps(printerDc, PHYSICALWIDTH), GetDeviceCaps(printerDc, PHYSICALHEIGHT),
+                              GetDeviceCaps(printerDc, LOGPIXELSX), GetDeviceCaps(printerDc, LOGPIXELSY));
+}
+
+// What the user sees of a job of more than one page: the progress window, with every other window
+// of the program waiting for the job, the overview that prints included. A job of one page shows
+// nothing.
+class JobProgress {
+public:
+    JobProgress(HWND owner, int pages) : pages_(pages) {
+        if (pages < 2)
+            return;
+        disabled_ = std::make_unique<ui::Application::ModalToAll>();
+        progress_ = std::make_unique<PrintProgress>(owner);
+        progress_->SetPage(1, pages);
+        progress_->Show();
     }
-    // The others are enabled again before the progress window goes, so that the owner gets the
-    // activation.
-    struct Finish {
-        std::unique_ptr<ui::Application::ModalToAll>& disabled;
-        std::unique_ptr<PrintProgress>& progress;
-        ~Finish() {
-            disabled.reset();
-            progress.reset();
-        }
-    } finish{disabled, progress};
-    // Between pages the progress window hears the user; false once the job is to stop.
-    auto keepGoing = [&progress](int page, int pages) {
-        if (!progress)
-            return true;
-        if (page <= pages)
-            progress->SetPage(page, pages);
-        const bool running = ui::Application::Instance().ProcessMessages();
-        return running && !progress->Cancelled();
-    };
+    ~JobProgress() {
+        // The others are enabled again before the progress window goes, so that the owner gets
+        // the activation.
+        disabled_.reset();
+        progress_.reset();
+    }
+    JobProgress(const JobProgress&) = delete;
+    JobProgress& operator=(const JobProgress&) = delete;
 
+    // Before each page, and once after the last (pages + 1), the progress window hears the user;
+    // false once the job is to stop.
+    bool KeepGoing(int page) {
+        if (!progress_)
+            return true;
+        if (page <= pages_)
+            progress_->SetPage(page, pages_);
+        const bool running = ui::Application::Instance().ProcessMessages();
+        return running && !progress_->Cancelled();
+    }
+
+private:
+    int pages_;
+    std::unique_ptr<ui::Application::ModalToAll> disabled_;
+    std::unique_ptr<PrintProgress> progress_;
+};
+
+// The job itself, page by page; false when the user stopped it (it is aborted then).
+bool PrintPages(HDC printerDc,
+                const GridPrintLayout& layout,
+                PrinterCanvas& canvas,
+                const std::wstring& title,
+                JobProgress& progress) {
+    const int pages = layout.PageCount();
     PrintJob job(printerDc, title);
     PrintedPage printed;
     for (int p = 1; p <= pages; ++p) {
-        if (!keepGoing(p, pages)) {
+        if (!progress.KeepGoing(p)) {
             job.Abort();
             return false;
         }
@@ -386,12 +386,27 @@ bool PrintGridContent(HDC printerDc, const StringGridContent& content, const std
         canvas.Draw(printed);
         job.EndPage(p);
     }
-    if (!keepGoing(pages + 1, pages)) {
+    if (!progress.KeepGoing(pages + 1)) {
         job.Abort();
         return false;
     }
     job.End();
     return true;
+}
+
+}  // namespace
+
+bool PrintGridContent(HDC printerDc, const StringGridContent& content, const std::wstring& title, HWND progressOwner) {
+    const PageSize page = PhysicalPageSize(printerDc);
+    SetMapMode(printerDc, MM_LOMETRIC);
+    PrinterCanvas canvas(printerDc);
+    // Refuses a page too short for a row before any job exists.
+    const GridPrintLayout layout(
+        content, page, title, [&canvas](std::wstring_view text, int height) { return canvas.Measure(text, height); });
+    if (layout.PageCount() == 0)
+        return true;
+    JobProgress progress(progressOwner, layout.PageCount());
+    return PrintPages(printerDc, layout, canvas, title, progress);
 }
 
 }  // namespace pelmora

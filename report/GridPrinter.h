@@ -31,7 +31,6 @@ bool UseDefaultPrinter(PRINTDLGW& pd);
 class PrinterDialog {
 public:
     PrinterDialog() = default;
-    ~PrinterDialog();
     PrinterDialog(const PrinterDialog&) = delete;
     PrinterDialog& operator=(const PrinterDialog&) = delete;
 
@@ -40,14 +39,14 @@ public:
     // Modal over owner and to all of the program's windows; false when the user cancelled. A
     // failing dialog throws Error.
     bool Execute(HWND owner);
-    bool HasChoice() const { return devNames_ != nullptr; }
+    bool HasChoice() const { return static_cast<bool>(devNames_); }
     std::wstring DeviceName() const;
     // A DC of the chosen printer with the orientation set; the caller deletes it. Throws Error.
     pelmora::ui::DcHandle CreatePrinterDc(PrintOrientation orientation) const;
 
 private:
-    HGLOBAL devMode_ = nullptr;
-    HGLOBAL devNames_ = nullptr;
+    pelmora::ui::GlobalHandle devMode_;
+    pelmora::ui::GlobalHandle devNames_;
 };
 
 // The steps of a job as the printer answered them; a test may replace an answer (<= 0: refused).

@@ -37,8 +37,6 @@ TfrmStringGrid::TfrmStringGrid(HWND owner) {
     args.dialogKeys = true;
     Create(args);
 
-    imageList = CreateOverviewImages(Px(40));
-
     Panel1.SetName(L"Panel1");
     Panel1.Create(*this, Align::Client);
     Panel1.SetColor(RGB(255, 255, 255));
@@ -46,7 +44,7 @@ TfrmStringGrid::TfrmStringGrid(HWND owner) {
     toolBar.SetName(L"toolBar");
     toolBar.Create(Panel1, 54);
     toolBar.SetColor(kBarColor);
-    toolBar.SetImages(imageList);
+    toolBar.SetImages(CreateOverviewImages(Px(40)));
     toolBar.SetButtonSize(91, 46);
     toolBar.AddSeparator(8);
     tbtnPrint = &toolBar.AddButton(L"tbtnPrint", L"Tisk", 0, [this] { tbtnPrintClick(); });
@@ -79,8 +77,6 @@ TfrmStringGrid::~TfrmStringGrid() {
     if (startupInstance_ == this)
         startupInstance_ = nullptr;
     Destroy();
-    if (imageList)
-        ImageList_Destroy(imageList);
 }
 
 void TfrmStringGrid::SetContent(std::unique_ptr<StringGridContent> content) {
@@ -177,12 +173,8 @@ LRESULT TfrmStringGrid::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void TfrmStringGrid::OnDpiChanged(UINT oldDpi, UINT newDpi) {
     Form::OnDpiChanged(oldDpi, newDpi);
-    // The images drawn again for the new size; the old list goes once the bar has the new one.
-    HIMAGELIST old = imageList;
-    imageList = CreateOverviewImages(MulDiv(40, static_cast<int>(newDpi), 96));
-    toolBar.SetImages(imageList);
-    if (old)
-        ImageList_Destroy(old);
+    // The images drawn again for the new size; the bar frees the old list once it has the new one.
+    toolBar.SetImages(CreateOverviewImages(MulDiv(40, static_cast<int>(newDpi), 96)));
 }
 
 void TfrmStringGrid::tbtnPrintClick() {
@@ -319,8 +311,8 @@ void DrawClose(ImageCanvas& c) {
 
 }  // namespace
 
-HIMAGELIST CreateOverviewImages(int size) {
-    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 2, 0);
+ImageListHandle CreateOverviewImages(int size) {
+    ImageListHandle list(ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 2, 0));
     if (!list)
         throw Error(L"Unable to create the tool bar images");
     const WindowDc screen(nullptr);
@@ -332,7 +324,7 @@ HIMAGELIST CreateOverviewImages(int size) {
         ImageCanvas canvas(picture.Dc(), size);
         draw(canvas);
         // The image list copies the bitmap; it must not be selected into a DC then.
-        ImageList_AddMasked(list, picture.TakeBitmap().Get(), kTransparent);
+        ImageList_AddMasked(list.Get(), picture.TakeBitmap().Get(), kTransparent);
     }
     return list;
 }

@@ -63,8 +63,6 @@ public:
     pelmora::ui::StatusBar StatusBar1;
     // The dialog of the last print; it belongs to the start-up instance.
     pelmora::PrinterDialog* PrintDialog = nullptr;
-    // 40 x 40 (96-dpi) images: 0 printer ("Tisk"), 1 close ("Zavřít").
-    HIMAGELIST imageList = nullptr;
 
 protected:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -93,5 +91,6 @@ void ShowExportOverview(pelmora::ui::Window& ownerFrame,
                         const pelmora::ReceivableRecords& records,
                         const pelmora::LocaleFormat& locale);
 
-// The two tool bar images drawn at size x size pixels.
-HIMAGELIST CreateOverviewImages(int size);
+// The two tool bar images drawn at size x size pixels (40 x 40 at 96 dpi): 0 printer ("Tisk"),
+// 1 close ("Zavřít").
+pelmora::ui::ImageListHandle CreateOverviewImages(int size);

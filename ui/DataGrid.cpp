@@ -54,9 +54,6 @@ DataGrid::~DataGrid() {
     if (tip_)
         DestroyWindow(tip_);
     Destroy();
-    // LVS_SHAREIMAGELISTS: the list view leaves the state images to us.
-    if (stateImages_)
-        ImageList_Destroy(stateImages_);
 }
 
 void DataGrid::Create(Window& parent, std::vector<GridColumn> columns, Align align) {
@@ -561,28 +558,24 @@ void DataGrid::BuildStateImages() {
     // Our own state images rather than LVS_EX_CHECKBOXES: with owner data the control keeps no
     // state, and its own toggling differs between versions; here only our code turns ticks.
     const int side = Px(16);
-    HIMAGELIST images = ImageList_Create(side, side, ILC_COLOR32 | ILC_MASK, 2, 0);
+    ImageListHandle images(ImageList_Create(side, side, ILC_COLOR32 | ILC_MASK, 2, 0));
     if (!images)
         throw pelmora::Error(L"Unable to create the grid's tick images");
     {
         const WindowDc screen(list_.Hwnd());
         const BrushHandle mask = SolidBrush(kMaskColor);
-        HTHEME theme = OpenThemeData(list_.Hwnd(), L"BUTTON");
+        const ThemeHandle theme(OpenThemeData(list_.Hwnd(), L"BUTTON"));
         for (bool checked : {false, true}) {
             const RECT rc{0, 0, side, side};
             BackBuffer picture(screen.Get(), side, side);
             FillRect(picture.Dc(), &rc, mask.Get());
-            DrawCheckBox(picture.Dc(), rc, checked, theme);
+            DrawCheckBox(picture.Dc(), rc, checked, theme.Get());
             // The image list copies the bitmap; it must not be selected into a DC then.
-            ImageList_AddMasked(images, picture.TakeBitmap().Get(), kMaskColor);
+            ImageList_AddMasked(images.Get(), picture.TakeBitmap().Get(), kMaskColor);
         }
-        if (theme)
-            CloseThemeData(theme);
     }
-    ListView_SetImageList(list_.Hwnd(), images, LVSIL_STATE);
-    if (stateImages_)
-        ImageList_Destroy(stateImages_);
-    stateImages_ = images;
+    ListView_SetImageList(list_.Hwnd(), images.Get(), LVSIL_STATE);
+    stateImages_ = std::move(images);
 }
 
 void DataGrid::OnFontChanged() {

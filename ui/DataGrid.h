@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/Handle.h"
 #include "ui/Window.h"
 
 namespace pelmora::ui {
@@ -143,7 +144,8 @@ private:
     std::vector<int> listColumns_;  // grid column of each list view column
     GroupByBox groupBox_;
     List list_;
-    HIMAGELIST stateImages_ = nullptr;
+    // LVS_SHAREIMAGELISTS: the list view leaves the state images to us.
+    ImageListHandle stateImages_;
     HWND tip_ = nullptr;
     int tipRow_ = -1;
     std::wstring tipText_;

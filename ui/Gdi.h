@@ -1,42 +1,15 @@
 #pragma once
-// Owners for GDI and icon handles, and the scoped things of drawing: a window's DC, an object
-// selected into a DC, and an off-screen buffer. Every drawing in the program goes through these,
-// so that no return or exception leaves a handle behind or an object selected.
+// Owners for GDI and icon handles (UniqueHandle of ui/Handle.h), and the scoped things of
+// drawing: a window's DC, an object selected into a DC, and an off-screen buffer. Every drawing
+// in the program goes through these, so that no return or exception leaves a handle behind or an
+// object selected.
 #include <windows.h>
 
 #include <utility>
 
+#include "ui/Handle.h"
+
 namespace pelmora::ui {
-
-// One owner for every kind of handle: Close frees it (never called for a null handle).
-template <class H, class Close>
-class UniqueHandle {
-public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(H handle) : handle_(handle) {}
-    ~UniqueHandle() { Reset(); }
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other)
-            Reset(std::exchange(other.handle_, nullptr));
-        return *this;
-    }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-
-    H Get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    void Reset(H handle = nullptr) {
-        if (handle_ && handle_ != handle)
-            Close()(handle_);
-        handle_ = handle;
-    }
-    // Gives the handle up without freeing it.
-    H Release() { return std::exchange(handle_, nullptr); }
-
-private:
-    H handle_ = nullptr;
-};
 
 struct DeleteGdiObject {
     void operator()(HGDIOBJ object) const { DeleteObject(object); }

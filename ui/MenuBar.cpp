@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "ui/Application.h"
 #include "core/Error.h"
+#include "core/ScopeExit.h"
+#include "ui/Application.h"
 
 namespace pelmora::ui {
 
@@ -78,13 +79,10 @@ void MenuItem::Click() {
     // The handler may destroy this very item (closing a company removes its own button): the
     // bar keeps destroyed items alive until the outermost click has returned.
     ++bar.clicking_;
-    struct Done {
-        MenuBar& bar;
-        ~Done() {
-            if (--bar.clicking_ == 0)
-                bar.doomed_.clear();
-        }
-    } done{bar};
+    const auto done = pelmora::MakeScopeExit([&bar] {
+        if (--bar.clicking_ == 0)
+            bar.doomed_.clear();
+    });
     if (checkStyle_)
         SetChecked(!checked_);
     if (onClick_) {
@@ -108,8 +106,6 @@ MenuBar::MenuBar() {
 }
 
 MenuBar::~MenuBar() {
-    if (accel_)
-        DestroyAcceleratorTable(accel_);
     // A menu that still belongs to a window goes with the window; ours only if it is free.
     if (hwnd_ && IsWindow(hwnd_) && GetMenu(hwnd_) == bar_)
         SetMenu(hwnd_, nullptr);
@@ -288,11 +284,9 @@ HFONT MenuBar::MenuFont() {
 
 HACCEL MenuBar::Accelerators() {
     if (!accelDirty_)
-        return accel_;
+        return accel_.Get();
     accelDirty_ = false;
-    if (accel_)
-        DestroyAcceleratorTable(accel_);
-    accel_ = nullptr;
+    accel_.Reset();
     std::vector<ACCEL> table;
     for (const auto& menu : menus_) {
         for (const auto& item : menu->items_) {
@@ -302,8 +296,8 @@ HACCEL MenuBar::Accelerators() {
         }
     }
     if (!table.empty())
-        accel_ = CreateAcceleratorTableW(table.data(), static_cast<int>(table.size()));
-    return accel_;
+        accel_.Reset(CreateAcceleratorTableW(table.data(), static_cast<int>(table.size())));
+    return accel_.Get();
 }
 
 bool MenuBar::HandleCommand(UINT id) {

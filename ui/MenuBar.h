@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/Font.h"
+#include "ui/Handle.h"
 
 namespace pelmora::ui {
 
@@ -167,7 +168,7 @@ private:
 
     HWND hwnd_ = nullptr;
     HMENU bar_ = nullptr;
-    HACCEL accel_ = nullptr;
+    AcceleratorHandle accel_;
     bool accelDirty_ = true;
     static constexpr UINT kFirstAutomaticId = 1000;
     std::vector<std::unique_ptr<SubMenu>> menus_;

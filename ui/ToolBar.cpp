@@ -1,6 +1,7 @@
 #include "ui/ToolBar.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/Application.h"
 
@@ -137,8 +138,8 @@ void ToolBar::SetColor(COLORREF color) {
         RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-void ToolBar::SetImages(HIMAGELIST images) {
-    images_ = images;
+void ToolBar::SetImages(ImageListHandle images) {
+    images_ = std::move(images);
     if (Hwnd())
         RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }

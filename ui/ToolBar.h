@@ -53,9 +53,9 @@ public:
     void Create(Window& parent, int height96);
     void SetColor(COLORREF color);
     COLORREF Color() const { return color_; }
-    // Not owned; must outlive the bar.
-    void SetImages(HIMAGELIST images);
-    HIMAGELIST Images() const { return images_; }
+    // The images of the buttons; the bar keeps them and frees those it had before.
+    void SetImages(ImageListHandle images);
+    HIMAGELIST Images() const { return images_.Get(); }
     void SetButtonSize(int width96, int height96);
     SIZE ButtonSize() const { return SIZE{Px(buttonWidth96_), Px(buttonHeight96_)}; }
 
@@ -81,7 +81,7 @@ private:
     std::vector<Item> items_;
     COLORREF color_ = GetSysColor(COLOR_BTNFACE);
     BrushHandle brush_;
-    HIMAGELIST images_ = nullptr;
+    ImageListHandle images_;
     int buttonWidth96_ = 23;
     int buttonHeight96_ = 22;
 };

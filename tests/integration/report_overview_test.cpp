@@ -296,10 +296,10 @@ TEST_F(OverviewTest, WindowAsDesigned) {
         EXPECT_TRUE(GetWindowLongPtrW(b.button->Hwnd(), GWL_STYLE) & WS_TABSTOP) << b.name;
     }
     int cx = 0, cy = 0;
-    ASSERT_TRUE(ImageList_GetIconSize(form->imageList, &cx, &cy));
+    ASSERT_TRUE(ImageList_GetIconSize(form->toolBar.Images(), &cx, &cy));
     EXPECT_EQ(cx, 40);
     EXPECT_EQ(cy, 40);
-    EXPECT_EQ(ImageList_GetImageCount(form->imageList), 2);
+    EXPECT_EQ(ImageList_GetImageCount(form->toolBar.Images()), 2);
 
     // The window's font: "MS Sans Serif" of 11 px, in the grid too.
     LOGFONTW lf{};
