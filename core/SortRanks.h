@@ -20,7 +20,8 @@ using RecordText = std::function<std::wstring_view(size_t record)>;
 
 // Per record, the rank of its text among the distinct texts in key order (0 for the first; texts
 // of equal keys share a rank). The key function sees each distinct text once. An empty text comes
-// before every other; a text without a key after every text that has one, in code unit order.
+// before every other; texts without a key come after those whose keys start below the byte 0xFF
+// (as the platform's keys do), among themselves in code unit order.
 std::vector<uint32_t> TextRanks(size_t count, const RecordText& textOf, const SortKeyFunction& sortKey);
 
 // The records in order of their ranks, ascending or descending; records of equal rank keep record
