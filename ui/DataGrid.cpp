@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <numeric>
-#include <unordered_map>
 
 #include "core/Error.h"
 
@@ -49,6 +47,33 @@ void DrawCheckBox(HDC dc, const RECT& rc, bool checked, HTHEME theme) {
 }
 
 }  // namespace
+
+std::wstring UserLocaleName() {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    return GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) ? std::wstring(name) : std::wstring();
+}
+
+pelmora::SortKeyFunction LocaleSortKey(std::wstring localeName) {
+    // The buffer goes from one text to the next; it grows for a longer key.
+    return [locale = std::move(localeName), buffer = std::vector<BYTE>(512)](std::wstring_view text,
+                                                                             std::string& key) mutable {
+        const wchar_t* name = locale.empty() ? LOCALE_NAME_USER_DEFAULT : locale.c_str();
+        auto map = [&](BYTE* out, int size) {
+            return LCMapStringEx(name, LCMAP_SORTKEY | LINGUISTIC_IGNORECASE, text.data(),
+                                 static_cast<int>(text.size()), reinterpret_cast<LPWSTR>(out), size, nullptr, nullptr,
+                                 0);
+        };
+        int n = map(buffer.data(), static_cast<int>(buffer.size()));
+        if (n == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+            buffer.resize(static_cast<size_t>(std::max(map(nullptr, 0), 1)));
+            n = map(buffer.data(), static_cast<int>(buffer.size()));
+        }
+        if (n <= 0)
+            return false;
+        key.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(n));
+        return true;
+    };
+}
 
 DataGrid::~DataGrid() {
     if (tip_)
@@ -304,89 +329,10 @@ const std::vector<uint32_t>& DataGrid::TextRanks(int column) {
     if (ranks_.size() != columns_.size())
         ranks_.resize(columns_.size());
     std::vector<uint32_t>& ranks = ranks_[static_cast<size_t>(column)];
-    if (!ranks.empty() || count_ == 0)
-        return ranks;
-
-    // Distinct texts first: many columns repeat a few values (currency, dates, customers).
-    std::unordered_map<std::wstring_view, uint32_t> ids;
-    ids.reserve(count_);
-    std::vector<uint32_t> idOf(count_);
-    std::vector<std::wstring_view> distinct;
-    for (size_t r = 0; r < count_; ++r) {
-        const std::wstring_view text = source_->CellText(r, column);
-        auto [it, inserted] = ids.try_emplace(text, static_cast<uint32_t>(distinct.size()));
-        if (inserted)
-            distinct.push_back(text);
-        idOf[r] = it->second;
+    if (ranks.empty() && count_ != 0) {
+        ranks = pelmora::TextRanks(
+            count_, [&](size_t record) { return source_->CellText(record, column); }, LocaleSortKey(UserLocaleName()));
     }
-
-    // A sort key per distinct text: comparing keys bytewise orders them as CompareStringEx
-    // does, at a fraction of the cost of comparing the texts in every step of a sort.
-    // The user's locale by its name, looked up once rather than in every call.
-    wchar_t userLocale[LOCALE_NAME_MAX_LENGTH] = {};
-    const wchar_t* locale =
-        GetUserDefaultLocaleName(userLocale, LOCALE_NAME_MAX_LENGTH) ? userLocale : LOCALE_NAME_USER_DEFAULT;
-    std::string keys;
-    std::vector<size_t> keyEnds(distinct.size());
-    std::vector<BYTE> buffer(512);
-    for (size_t i = 0; i < distinct.size(); ++i) {
-        const std::wstring_view text = distinct[i];
-        int n = 0;
-        if (!text.empty()) {
-            auto map = [&](BYTE* out, int size) {
-                return LCMapStringEx(locale, LCMAP_SORTKEY | LINGUISTIC_IGNORECASE, text.data(),
-                                     static_cast<int>(text.size()), reinterpret_cast<LPWSTR>(out), size, nullptr,
-                                     nullptr, 0);
-            };
-            n = map(buffer.data(), static_cast<int>(buffer.size()));
-            if (n == 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-                buffer.resize(static_cast<size_t>(std::max(map(nullptr, 0), 1)));
-                n = map(buffer.data(), static_cast<int>(buffer.size()));
-            }
-            if (n > 0) {
-                keys.append(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(n));
-            } else {
-                // The platform can't say: after every text it can, in code unit order.
-                keys.push_back('\xFF');
-                for (wchar_t c : text) {
-                    keys.push_back(static_cast<char>(c >> 8));
-                    keys.push_back(static_cast<char>(c & 0xFF));
-                }
-            }
-        }
-        keyEnds[i] = keys.size();
-    }
-    auto key = [&](uint32_t id) {
-        const size_t begin = id ? keyEnds[id - 1] : 0;
-        return std::string_view(keys.data() + begin, keyEnds[id] - begin);
-    };
-    // The first eight bytes of each key as a number decide most comparisons without touching
-    // the keys themselves.
-    std::vector<uint64_t> prefixes(distinct.size());
-    for (uint32_t id = 0; id < distinct.size(); ++id) {
-        const std::string_view k = key(id);
-        uint64_t prefix = 0;
-        for (size_t i = 0; i < 8; ++i)
-            prefix = (prefix << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
-        prefixes[id] = prefix;
-    }
-    std::vector<uint32_t> byKey(distinct.size());
-    std::iota(byKey.begin(), byKey.end(), 0u);
-    std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) {
-        if (prefixes[a] != prefixes[b])
-            return prefixes[a] < prefixes[b];
-        return key(a) < key(b);
-    });
-    std::vector<uint32_t> rankOf(distinct.size());
-    uint32_t rank = 0;
-    for (size_t i = 0; i < byKey.size(); ++i) {
-        if (i > 0 && key(byKey[i]) != key(byKey[i - 1]))
-            ++rank;
-        rankOf[byKey[i]] = rank;
-    }
-    ranks.resize(count_);
-    for (size_t r = 0; r < count_; ++r)
-        ranks[r] = rankOf[idOf[r]];
     return ranks;
 }
 
@@ -405,26 +351,14 @@ void DataGrid::Sort(int column, bool ascending) {
     if (column < 0 || count_ == 0 || !source_) {
         order_.clear();
     } else {
-        std::vector<uint32_t> tickRanks;
-        const std::vector<uint32_t>* ranks = nullptr;
         if (columns_[static_cast<size_t>(column)].tick) {
-            tickRanks.resize(count_);
+            std::vector<uint32_t> tickRanks(count_);
             for (size_t r = 0; r < count_; ++r)
                 tickRanks[r] = source_->Ticked(r) ? 1 : 0;
-            ranks = &tickRanks;
+            order_ = OrderByRank(tickRanks, ascending);
         } else {
-            ranks = &TextRanks(column);
+            order_ = OrderByRank(TextRanks(column), ascending);
         }
-        // A counting sort by rank: stable, so equal texts stay in record order either way.
-        const uint32_t top = *std::max_element(ranks->begin(), ranks->end());
-        auto sortKey = [&](size_t r) { return ascending ? (*ranks)[r] : top - (*ranks)[r]; };
-        std::vector<size_t> next(static_cast<size_t>(top) + 2, 0);
-        for (size_t r = 0; r < count_; ++r)
-            ++next[sortKey(r) + 1];
-        std::partial_sum(next.begin(), next.end(), next.begin());
-        order_.assign(count_, 0);
-        for (size_t r = 0; r < count_; ++r)
-            order_[next[sortKey(r)]++] = static_cast<uint32_t>(r);
     }
     ShowSortArrows();
 

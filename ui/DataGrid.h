@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/SortRanks.h"
 #include "ui/Handle.h"
 #include "ui/Window.h"
 
@@ -44,6 +45,12 @@ public:
     // The tooltip over a record's row; empty: none.
     virtual std::wstring TipText(size_t /*record*/) const { return {}; }
 };
+
+// The user's locale by its name (empty: the system can't say).
+std::wstring UserLocaleName();
+// The sort key of a locale given by name (empty: the user's), case ignored: keys compared bytewise
+// order texts as CompareStringEx does in that locale.
+pelmora::SortKeyFunction LocaleSortKey(std::wstring localeName);
 
 class DataGrid : public Window {
 public:
@@ -136,8 +143,8 @@ private:
     void ClearSelection();
     void BuildStateImages();
     void ShowSortArrows();
-    // Per record, the rank of its text in the column's sorted distinct texts (equal texts share a
-    // rank); computed once per column, as the texts don't change while the source stays.
+    // Per record, the rank of its text in the user's locale (equal texts share a rank); computed
+    // once per column, as the texts don't change while the source stays.
     const std::vector<uint32_t>& TextRanks(int column);
 
     std::vector<GridColumn> columns_;

@@ -73,94 +73,115 @@ void Form::AttachMenu(MenuBar& menu) {
 }
 
 LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (const std::optional<LRESULT> handled = HandleMenuMessage(msg, wp, lp))
+        return *handled;
     switch (msg) {
-        case WM_GETMINMAXINFO: {
-            auto* mmi = reinterpret_cast<MINMAXINFO*>(lp);
-            if (minWidth96_)
-                mmi->ptMinTrackSize.x = Px(minWidth96_);
-            if (minHeight96_)
-                mmi->ptMinTrackSize.y = Px(minHeight96_);
+        case WM_GETMINMAXINFO:
+            LimitTrackSize(*reinterpret_cast<MINMAXINFO*>(lp));
             return 0;
-        }
-        case WM_DPICHANGED: {
-            const auto* suggested = reinterpret_cast<const RECT*>(lp);
-            ChangeDpi(HIWORD(wp));
-            if (menu_)
-                menu_->SetDpi(HIWORD(wp));
-            SetWindowPos(Hwnd(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        case WM_DPICHANGED:
+            MoveToDpi(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
             return 0;
-        }
         case WM_ERASEBKGND:
-            if (background_) {
-                RECT rc = ClientRect();
-                FillRect(reinterpret_cast<HDC>(wp), &rc, background_.Get());
+            if (EraseBackground(reinterpret_cast<HDC>(wp)))
                 return 1;
-            }
             break;
         case WM_CLOSE:
-            // Not while the host works on a call: the window would go under the waiting command.
-            if (Application::Instance().Busy() || !CanClose())
-                return 0;
-            if (Application::Instance().MainForm() == this)
-                Application::Instance().Terminate();
-            else
-                Hide();
+            HandleClose();
             return 0;
-        case WM_COMMAND:
-            // Menu items (code 0) and accelerators (code 1) have no control window.
-            if (lp == 0 && menu_ && HIWORD(wp) <= 1) {
-                if (menu_->HandleCommand(LOWORD(wp)))
-                    return 0;
-            }
-            break;
         case DM_GETDEFID:
-            if (defaultButton_)
-                return MAKELRESULT(defaultButton_, DC_HASDEFID);
-            return 0;
-        case WM_MENUSELECT:
-            if (menu_) {
-                menu_->HandleMenuSelect(wp, lp);
-                return 0;
-            }
+            return defaultButton_ ? MAKELRESULT(defaultButton_, DC_HASDEFID) : 0;
+        case WM_SETCURSOR:
+            if (LOWORD(lp) == HTCLIENT)
+                ShowHintOf(reinterpret_cast<HWND>(wp));
             break;
-        case WM_MEASUREITEM:
-            if (menu_ && reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->CtlType == ODT_MENU &&
-                menu_->MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lp)))
-                return TRUE;
-            break;
-        case WM_DRAWITEM:
-            if (menu_ && reinterpret_cast<DRAWITEMSTRUCT*>(lp)->CtlType == ODT_MENU &&
-                menu_->DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lp)))
-                return TRUE;
-            break;
-        case WM_MENUCHAR:
-            if (menu_) {
-                LRESULT r = menu_->HandleMenuChar(LOWORD(wp), reinterpret_cast<HMENU>(lp));
-                if (r)
-                    return r;
-            }
-            break;
-        case WM_SETCURSOR: {
-            // Every mouse move over this form passes here (children hand WM_SETCURSOR to their
-            // parents): the application's hint follows the window under the mouse.
-            if (LOWORD(lp) == HTCLIENT) {
-                Window* under = FromHwnd(reinterpret_cast<HWND>(wp));
-                Application::Instance().SetHint(under ? under->EffectiveHint() : std::wstring());
-            }
-            break;
-        }
         case WM_DESTROY:
-            Application::Instance().RemoveDialogWindow(Hwnd());
-            // However the main form goes (not only through WM_CLOSE), the program must not run on
-            // without a window.
-            if (Application::Instance().MainForm() == this)
-                Application::Instance().Terminate();
+            HandleDestroy();
             break;
         default:
             break;
     }
     return DefaultHandler(msg, wp, lp);
+}
+
+std::optional<LRESULT> Form::HandleMenuMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (!menu_)
+        return std::nullopt;
+    switch (msg) {
+        case WM_COMMAND:
+            // Menu items (code 0) and accelerators (code 1) have no control window.
+            if (lp == 0 && HIWORD(wp) <= 1 && menu_->HandleCommand(LOWORD(wp)))
+                return 0;
+            break;
+        case WM_MENUSELECT:
+            menu_->HandleMenuSelect(wp, lp);
+            return 0;
+        case WM_MEASUREITEM:
+            if (reinterpret_cast<MEASUREITEMSTRUCT*>(lp)->CtlType == ODT_MENU &&
+                menu_->MeasureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lp)))
+                return TRUE;
+            break;
+        case WM_DRAWITEM:
+            if (reinterpret_cast<DRAWITEMSTRUCT*>(lp)->CtlType == ODT_MENU &&
+                menu_->DrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lp)))
+                return TRUE;
+            break;
+        case WM_MENUCHAR:
+            if (const LRESULT r = menu_->HandleMenuChar(LOWORD(wp), reinterpret_cast<HMENU>(lp)))
+                return r;
+            break;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+void Form::LimitTrackSize(MINMAXINFO& mmi) const {
+    if (minWidth96_)
+        mmi.ptMinTrackSize.x = Px(minWidth96_);
+    if (minHeight96_)
+        mmi.ptMinTrackSize.y = Px(minHeight96_);
+}
+
+void Form::MoveToDpi(UINT dpi, const RECT& suggested) {
+    ChangeDpi(dpi);
+    if (menu_)
+        menu_->SetDpi(dpi);
+    SetWindowPos(Hwnd(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool Form::EraseBackground(HDC dc) const {
+    if (!background_)
+        return false;
+    RECT rc = ClientRect();
+    FillRect(dc, &rc, background_.Get());
+    return true;
+}
+
+void Form::HandleClose() {
+    // Not while the host works on a call: the window would go under the waiting command.
+    if (Application::Instance().Busy() || !CanClose())
+        return;
+    if (Application::Instance().MainForm() == this)
+        Application::Instance().Terminate();
+    else
+        Hide();
+}
+
+void Form::ShowHintOf(HWND hwnd) {
+    // Every mouse move over this form passes here (children hand WM_SETCURSOR to their parents):
+    // the application's hint follows the window under the mouse.
+    Window* under = FromHwnd(hwnd);
+    Application::Instance().SetHint(under ? under->EffectiveHint() : std::wstring());
+}
+
+void Form::HandleDestroy() {
+    Application::Instance().RemoveDialogWindow(Hwnd());
+    // However the main form goes (not only through WM_CLOSE), the program must not run on without
+    // a window.
+    if (Application::Instance().MainForm() == this)
+        Application::Instance().Terminate();
 }
 
 }  // namespace pelmora::ui

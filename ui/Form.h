@@ -4,6 +4,7 @@
 // behaviour (closing the main form ends the application, other forms are hidden).
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "ui/Gdi.h"
@@ -55,6 +56,18 @@ protected:
     virtual bool CanClose() { return true; }
 
 private:
+    // The menu bar's messages: commands of its items and accelerators, hints, owner-drawn items and
+    // mnemonics. nullopt: not the menu's.
+    std::optional<LRESULT> HandleMenuMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void LimitTrackSize(MINMAXINFO& mmi) const;
+    void MoveToDpi(UINT dpi, const RECT& suggested);
+    // false: no background of its own, the class brush paints it.
+    bool EraseBackground(HDC dc) const;
+    // WM_CLOSE, as from the close box.
+    void HandleClose();
+    void ShowHintOf(HWND hwnd);
+    void HandleDestroy();
+
     MenuBar* menu_ = nullptr;
     int minWidth96_ = 0;
     int minHeight96_ = 0;

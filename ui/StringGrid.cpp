@@ -210,36 +210,49 @@ void StringGrid::PaintTo(HDC dc) {
     lastPaintedCells_ = 0;
     if (!content_)
         return;
+    const PaintArea area = AreaInView(client);
+    const bool focused = GetFocus() == Hwnd();
+    PaintCells(dc, area, focused);
+    PaintGridLines(dc, area);
+    if (focused)
+        PaintFocusRow(dc, area);
+}
 
-    const int rowHeight = RowHeight();
-    const int pitch = rowHeight + kGridLineWidth;
-    const RowRange rows = VisibleRows(topRow_, client.bottom, pitch, RowCount());
+StringGrid::PaintArea StringGrid::AreaInView(const RECT& client) const {
+    PaintArea area;
+    area.client = client;
+    area.rowHeight = RowHeight();
+    area.pitch = area.rowHeight + kGridLineWidth;
+    const RowRange rows = VisibleRows(topRow_, client.bottom, area.pitch, RowCount());
+    area.firstRow = rows.first;
+    area.endRow = rows.end;
     // The columns that reach into the client area.
-    int lastCol = -1;
-    int totalWidth = 0;
-    for (int c = 0; c < ColCount() && totalWidth < client.right; ++c) {
-        totalWidth += ColWidth(c) + kGridLineWidth;
-        lastCol = c;
+    for (int c = 0; c < ColCount() && area.totalWidth < client.right; ++c) {
+        area.totalWidth += ColWidth(c) + kGridLineWidth;
+        area.lastCol = c;
     }
+    return area;
+}
+
+void StringGrid::PaintCells(HDC dc, const PaintArea& area, bool focused) {
     HFONT font = EffectiveFont();
     Selection fontSelection(dc, FontOrDefault(font));
     SetBkMode(dc, OPAQUE);
     SetTextAlign(dc, TA_LEFT | TA_TOP);
 
-    const bool focused = GetFocus() == Hwnd();
     const int selTop = SelectionTop();
     const int selBottom = SelectionBottom();
     const int inset = Px(kTextInset96);
-    for (int r = rows.first; r < rows.end; ++r) {
-        const int top = (r - topRow_) * pitch;
+    for (int r = area.firstRow; r < area.endRow; ++r) {
+        const int top = (r - topRow_) * area.pitch;
         GridDrawState state;
         state.selected = r >= selTop && r <= selBottom;
         state.focused = focused && r == row_;
         const COLORREF back = GetSysColor(state.selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
         const COLORREF text = GetSysColor(state.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
         int x = 0;
-        for (int c = 0; c <= lastCol; ++c) {
-            const RECT cell{x, top, x + ColWidth(c), top + rowHeight};
+        for (int c = 0; c <= area.lastCol; ++c) {
+            const RECT cell{x, top, x + ColWidth(c), top + area.rowHeight};
             x = cell.right + kGridLineWidth;
             // Set for every cell: a drawing hook may change them.
             SetBkColor(dc, back);
@@ -255,30 +268,34 @@ void StringGrid::PaintTo(HDC dc) {
             ++lastPaintedCells_;
         }
     }
+}
 
-    // Grid lines: one under each row in view and one right of each column, as far as the rows go.
+void StringGrid::PaintGridLines(HDC dc, const PaintArea& area) const {
+    // One under each row in view and one right of each column, as far as the rows go.
     const BrushHandle lines = SolidBrush(kLineColor);
-    const int bottom = (rows.end - topRow_) * pitch;
-    for (int r = rows.first; r < rows.end; ++r) {
-        const int y = (r - topRow_) * pitch + rowHeight;
-        const RECT line{0, y, totalWidth, y + kGridLineWidth};
+    const int bottom = (area.endRow - topRow_) * area.pitch;
+    for (int r = area.firstRow; r < area.endRow; ++r) {
+        const int y = (r - topRow_) * area.pitch + area.rowHeight;
+        const RECT line{0, y, area.totalWidth, y + kGridLineWidth};
         FillRect(dc, &line, lines.Get());
     }
     int x = 0;
-    for (int c = 0; c <= lastCol; ++c) {
+    for (int c = 0; c <= area.lastCol; ++c) {
         x += ColWidth(c);
         const RECT line{x, 0, x + kGridLineWidth, bottom};
         FillRect(dc, &line, lines.Get());
         x += kGridLineWidth;
     }
+}
 
-    if (focused && row_ >= rows.first && row_ < rows.end) {
-        const int top = (row_ - topRow_) * pitch;
-        RECT focus{0, top, std::min<int>(totalWidth - kGridLineWidth, client.right), top + rowHeight};
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        DrawFocusRect(dc, &focus);
-    }
+void StringGrid::PaintFocusRow(HDC dc, const PaintArea& area) const {
+    if (row_ < area.firstRow || row_ >= area.endRow)
+        return;
+    const int top = (row_ - topRow_) * area.pitch;
+    RECT focus{0, top, std::min<int>(area.totalWidth - kGridLineWidth, area.client.right), top + area.rowHeight};
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    DrawFocusRect(dc, &focus);
 }
 
 LRESULT StringGrid::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -77,6 +77,24 @@ protected:
     void OnSize() override;
 
 private:
+    // What a paint covers: the rows [firstRow, endRow) and the columns [0, lastCol] that reach into
+    // the client area, totalWidth wide with their lines.
+    struct PaintArea {
+        RECT client{};
+        int rowHeight = 0;
+        int pitch = 0;  // a row with its line
+        int firstRow = 0;
+        int endRow = 0;
+        int lastCol = -1;
+        int totalWidth = 0;
+    };
+    PaintArea AreaInView(const RECT& client) const;
+    // The cells, each filled in its state's colours, with its text or the drawing hook.
+    void PaintCells(HDC dc, const PaintArea& area, bool focused);
+    void PaintGridLines(HDC dc, const PaintArea& area) const;
+    // The focus rectangle around the current row, when it is in view.
+    void PaintFocusRow(HDC dc, const PaintArea& area) const;
+
     int MaxTopRow() const;
     void UpdateScrollBar();
     void Scroll(int code);
