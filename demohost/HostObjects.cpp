@@ -286,7 +286,7 @@ public:
             state_->Enter();
             const CompanyConfig& c = Current();
             *record = MakeComObject<Record>(std::vector<std::pair<std::wstring, std::wstring>>{
-                                             {L"ID", c.id}, {L"NAZEV", c.name}, {L"POPIS", c.caption}})
+                                                {L"ID", c.id}, {L"NAZEV", c.name}, {L"POPIS", c.caption}})
                           .Detach();
         });
     }
@@ -446,7 +446,7 @@ public:
             state_->Enter();
             const UserConfig& u = state_->RequireLogin(serial_).user;
             *record = MakeComObject<Record>(std::vector<std::pair<std::wstring, std::wstring>>{
-                                             {L"LOGIN", u.login}, {L"JMENO", u.name.empty() ? u.login : u.name}})
+                                                {L"LOGIN", u.login}, {L"JMENO", u.name.empty() ? u.login : u.name}})
                           .Detach();
         });
     }

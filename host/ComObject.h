@@ -9,10 +9,11 @@
 //   auto sink = pelmora::MakeComObject<Sink>();
 //
 // ComObject answers QueryInterface from a table of the interfaces the object implements (by
-// default each base with its own identifier, the first one also for IUnknown, an interface
-// derived from IDispatch also for IDispatch; a class may declare its own InterfaceTable()), keeps one thread-safe reference count for all of them and
-// deletes the object when the count reaches zero. An object is born with one reference, which
-// MakeComObject hands to the returned pointer.
+// default each base with its own identifier, the first one also for IUnknown, and an interface
+// derived from IDispatch also for IDispatch; a class may declare its own InterfaceTable()),
+// keeps one thread-safe reference count for all of them and deletes the object when the count
+// reaches zero. An object is born with one reference, which MakeComObject hands to the pointer
+// it returns.
 #include <oaidl.h>
 #include <windows.h>
 #include <wrl/client.h>
@@ -137,7 +138,7 @@ HRESULT CallSinkHandler(Sink* sink, const Handler& handler, Call&& call) noexcep
 // Declares the placeholder slot ReservedN of the interface `iface`, with the parameter types that
 // follow n (none when nothing follows), answered by the class's
 // ReservedSlot(REFIID iid, const wchar_t* interfaceName, int slot).
-#define PELMORA_RESERVED_SLOT(iface, n, ...)                           \
-    HRESULT STDMETHODCALLTYPE Reserved##n(__VA_ARGS__) override {      \
-        return ReservedSlot(__uuidof(iface), L"" #iface, n);           \
+#define PELMORA_RESERVED_SLOT(iface, n, ...)                      \
+    HRESULT STDMETHODCALLTYPE Reserved##n(__VA_ARGS__) override { \
+        return ReservedSlot(__uuidof(iface), L"" #iface, n);      \
     }

@@ -9,8 +9,7 @@
 #include "host/ComObject.h"
 #include "host/VeskManager_TLB.h"
 
-class TBusinessWrapper final
-    : public pelmora::ComObject<TBusinessWrapper, IVeskBusinessPrompt, IVeskBusinessEvents> {
+class TBusinessWrapper final : public pelmora::ComObject<TBusinessWrapper, IVeskBusinessPrompt, IVeskBusinessEvents> {
 public:
     using BusinessEventHandler = std::function<void(LONG messageType,
                                                     LONG subjectKind,
