@@ -752,10 +752,8 @@ TEST(DemoHost, ObjectsGoWithTheirLastReference) {
     {
         Connection demo;
         ASSERT_TRUE(demo.Open(L"ALFA"));
+        EXPECT_EQ(demo.OpenCompanyId(), L"ALFA");  // through a user and a company object
         Business business(demo);
-        Check(business.object->put_Active(VARIANT_TRUE), business.object);
-        LONG count = -1;
-        Variant rows = business.Query(L"SELECT NAZEV FROM FirmaSet", count);
         ComPtr<IVeskRecord> record;
         Check(demo.User()->UserRecord(&record), demo.session);
         EXPECT_EQ(canUnload(), S_FALSE);  // objects alive

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "host/ComObject.h"
+#include "tests/integration/support/VtableCall.h"
 
 using Microsoft::WRL::ComPtr;
 using pelmora::ComObject;
 using pelmora::InterfaceEntry;
 using pelmora::InterfaceOf;
 using pelmora::QueryInterfaceTable;
+using pelmora::test::CallSlot;
 
 // Interfaces of this test only, each with slots of its own after IUnknown's.
 struct ITestFirst : public IUnknown {
@@ -43,13 +45,6 @@ struct ITestReserved : public IUnknown {
 __CRT_UUID_DECL(ITestReserved, 0x6F3C1A10, 0x52B7, 0x4D2E, 0x8A, 0x11, 0x3C, 0x7E, 0x90, 0x21, 0x5B, 0x04)
 
 namespace {
-
-template <class... Args>
-HRESULT CallSlot(void* object, int slot, Args... args) {
-    using Fn = HRESULT(STDMETHODCALLTYPE*)(void*, Args...);
-    void** vtable = *static_cast<void***>(object);
-    return reinterpret_cast<Fn>(vtable[slot])(object, args...);
-}
 
 // Counts its destructions in *destroyed.
 class Counted final : public ComObject<Counted, ITestFirst, ITestSecond, ITestDual> {
