@@ -1,7 +1,7 @@
 #pragma once
 // What every object of the stand-in host shares: its failure codes, error information for the
 // caller, the guard that keeps exceptions inside, the count of living objects, and a base for
-// the IDispatch-derived host objects.
+// the IDispatch-derived host objects (written as every COM object here, see host/ComObject.h).
 #include <oaidl.h>
 #include <windows.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "host/ComObject.h"
 #include "host/ComUtil.h"
 
 namespace pelmora::demohost {
@@ -59,38 +60,13 @@ HRESULT NullArgument(REFIID iid, const wchar_t* method);
 // A placeholder slot: E_NOTIMPL with a description naming the interface and the slot.
 HRESULT NotImplemented(REFIID iid, const wchar_t* interfaceName, int slot);
 
-// A reference-counted host object derived from IDispatch. It answers IUnknown, IDispatch, its
-// interface and ISupportErrorInfo (for its interface); Derived may answer more through
-// QueryMore. IDispatch's own methods are not offered: the host's clients call by vtable slot.
+// A host object derived from IDispatch. It answers IUnknown, IDispatch, its interface and
+// ISupportErrorInfo (for its interface), and its placeholder slots with NotImplemented.
+// IDispatch's own methods are not offered: the host's clients call by vtable slot.
 template <class Derived, class Interface>
-class DispatchObject : public Interface, public ISupportErrorInfo {
+class DispatchObject : public ComObject<Derived, Interface, ISupportErrorInfo> {
 public:
     DispatchObject() { InterlockedIncrement(&ObjectCount()); }
-    DispatchObject(const DispatchObject&) = delete;
-    DispatchObject& operator=(const DispatchObject&) = delete;
-
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(Interface))
-            *out = static_cast<Interface*>(this);
-        else if (iid == IID_ISupportErrorInfo)
-            *out = static_cast<ISupportErrorInfo*>(this);
-        else
-            *out = static_cast<Derived*>(this)->QueryMore(iid);
-        if (!*out)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    STDMETHODIMP_(ULONG) Release() override {
-        const LONG n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete static_cast<Derived*>(this);
-        return static_cast<ULONG>(n);
-    }
 
     STDMETHODIMP GetTypeInfoCount(UINT* count) override {
         if (!count)
@@ -112,10 +88,8 @@ public:
 
     STDMETHODIMP InterfaceSupportsErrorInfo(REFIID iid) override { return iid == __uuidof(Interface) ? S_OK : S_FALSE; }
 
-    void* QueryMore(REFIID) { return nullptr; }
-
 protected:
-    virtual ~DispatchObject() { InterlockedDecrement(&ObjectCount()); }
+    ~DispatchObject() { InterlockedDecrement(&ObjectCount()); }
 
     // Calls the body with error information for this object's interface.
     template <class Body>
@@ -123,24 +97,10 @@ protected:
         return Guarded(__uuidof(Interface), std::forward<Body>(body));
     }
 
-private:
-    LONG refs_ = 1;
+    // The placeholder slots (PELMORA_RESERVED_SLOT).
+    static HRESULT ReservedSlot(REFIID iid, const wchar_t* interfaceName, int slot) {
+        return NotImplemented(iid, interfaceName, slot);
+    }
 };
 
-// Creates an object with its one reference owned by the returned pointer.
-template <class T, class... Args>
-ComPtr<T> MakeObject(Args&&... args) {
-    ComPtr<T> p;
-    p.Attach(new T(std::forward<Args>(args)...));
-    return p;
-}
-
 }  // namespace pelmora::demohost
-
-// Placeholder slots: HRESULT STDMETHODCALLTYPE ReservedN() answering E_NOTIMPL.
-#define DEMOHOST_WIDEN2(text) L##text
-#define DEMOHOST_WIDEN(text) DEMOHOST_WIDEN2(text)
-#define DEMOHOST_RESERVED(iface, n)                                                             \
-    STDMETHODIMP Reserved##n() override {                                                       \
-        return ::pelmora::demohost::NotImplemented(__uuidof(iface), DEMOHOST_WIDEN(#iface), n); \
-    }

@@ -18,15 +18,9 @@
 namespace pelmora::demohost {
 namespace {
 
-std::wstring FromBstr(BSTR value) {
-    return value ? std::wstring(value, SysStringLen(value)) : std::wstring();
-}
-
+// A BSTR for an [out] argument: the caller frees it.
 BSTR NewBstr(const std::wstring& text) {
-    BSTR b = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    if (!b)
-        throw std::bad_alloc();
-    return b;
+    return Bstr(text).release();
 }
 
 // Message kinds that the session passes as SessionMessage's first value.
@@ -230,22 +224,22 @@ public:
     // Values as name-value pairs: value k at element 2k, its name at 2k + 1.
     explicit Record(std::vector<std::pair<std::wstring, std::wstring>> fields) : fields_(std::move(fields)) {}
 
-    DEMOHOST_RESERVED(IVeskRecord, 7)
-    DEMOHOST_RESERVED(IVeskRecord, 8)
-    DEMOHOST_RESERVED(IVeskRecord, 9)
-    DEMOHOST_RESERVED(IVeskRecord, 10)
-    DEMOHOST_RESERVED(IVeskRecord, 11)
-    DEMOHOST_RESERVED(IVeskRecord, 12)
-    DEMOHOST_RESERVED(IVeskRecord, 13)
-    DEMOHOST_RESERVED(IVeskRecord, 14)
-    DEMOHOST_RESERVED(IVeskRecord, 15)
-    DEMOHOST_RESERVED(IVeskRecord, 16)
-    DEMOHOST_RESERVED(IVeskRecord, 17)
-    DEMOHOST_RESERVED(IVeskRecord, 18)
-    DEMOHOST_RESERVED(IVeskRecord, 19)
-    DEMOHOST_RESERVED(IVeskRecord, 20)
-    DEMOHOST_RESERVED(IVeskRecord, 21)
-    DEMOHOST_RESERVED(IVeskRecord, 22)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 7)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 8)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 9)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 10)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 11)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 12)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 13)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 14)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 15)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 16)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 17)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 18)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 19)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 20)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 21)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 22)
 
     STDMETHODIMP Values(VARIANT* values) override {
         if (!values)
@@ -291,21 +285,21 @@ public:
         return Run([&] {
             state_->Enter();
             const CompanyConfig& c = Current();
-            *record = MakeObject<Record>(std::vector<std::pair<std::wstring, std::wstring>>{
-                                             {L"ID", c.id}, {L"NAZEV", c.name}, {L"POPIS", c.caption}})
+            *record = MakeComObject<Record>(std::vector<std::pair<std::wstring, std::wstring>>{
+                                                {L"ID", c.id}, {L"NAZEV", c.name}, {L"POPIS", c.caption}})
                           .Detach();
         });
     }
-    DEMOHOST_RESERVED(IVeskCompany, 8)
-    DEMOHOST_RESERVED(IVeskCompany, 9)
-    DEMOHOST_RESERVED(IVeskCompany, 10)
-    DEMOHOST_RESERVED(IVeskCompany, 11)
-    DEMOHOST_RESERVED(IVeskCompany, 12)
-    DEMOHOST_RESERVED(IVeskCompany, 13)
-    DEMOHOST_RESERVED(IVeskCompany, 14)
-    DEMOHOST_RESERVED(IVeskCompany, 15)
-    DEMOHOST_RESERVED(IVeskCompany, 16)
-    DEMOHOST_RESERVED(IVeskCompany, 17)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 8)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 9)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 10)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 11)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 12)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 13)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 14)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 15)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 16)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 17)
     STDMETHODIMP CompanyId(BSTR* id) override {
         if (!id)
             return NullArgument(__uuidof(IVeskCompany), L"CompanyId");
@@ -339,11 +333,11 @@ public:
             state_->Enter();
             state_->RequireLogin(serial_);
             if (state_->company)
-                *company = MakeObject<demohost::Company>(state_, state_->company->serial).Detach();
+                *company = MakeComObject<demohost::Company>(state_, state_->company->serial).Detach();
         });
     }
-    DEMOHOST_RESERVED(IVeskUser, 8)
-    DEMOHOST_RESERVED(IVeskUser, 9)
+    PELMORA_RESERVED_SLOT(IVeskUser, 8)
+    PELMORA_RESERVED_SLOT(IVeskUser, 9)
 
     STDMETHODIMP OpenCompany(BSTR id, VARIANT_BOOL* opened) override {
         if (!opened)
@@ -353,7 +347,7 @@ public:
             ComPtr<User> self(this);  // the sink's handlers may release us
             state_->Enter();
             const LoginState& login = state_->RequireLogin(serial_);
-            const std::wstring wanted = FromBstr(id);
+            const std::wstring wanted = BstrText(id);
             const CompanyConfig* found = nullptr;
             for (const CompanyConfig& c : login.user.companies) {
                 if (c.id == wanted && !c.hidden)
@@ -414,10 +408,10 @@ public:
             state_->CloseNow();
         });
     }
-    DEMOHOST_RESERVED(IVeskUser, 12)
-    DEMOHOST_RESERVED(IVeskUser, 13)
-    DEMOHOST_RESERVED(IVeskUser, 14)
-    DEMOHOST_RESERVED(IVeskUser, 15)
+    PELMORA_RESERVED_SLOT(IVeskUser, 12)
+    PELMORA_RESERVED_SLOT(IVeskUser, 13)
+    PELMORA_RESERVED_SLOT(IVeskUser, 14)
+    PELMORA_RESERVED_SLOT(IVeskUser, 15)
 
     STDMETHODIMP CompanyList(BSTR* text, LONG, LONG* count, LONG*) override {
         if (!text || !count)
@@ -439,10 +433,10 @@ public:
             *count = n;
         });
     }
-    DEMOHOST_RESERVED(IVeskUser, 17)
-    DEMOHOST_RESERVED(IVeskUser, 18)
-    DEMOHOST_RESERVED(IVeskUser, 19)
-    DEMOHOST_RESERVED(IVeskUser, 20)
+    PELMORA_RESERVED_SLOT(IVeskUser, 17)
+    PELMORA_RESERVED_SLOT(IVeskUser, 18)
+    PELMORA_RESERVED_SLOT(IVeskUser, 19)
+    PELMORA_RESERVED_SLOT(IVeskUser, 20)
 
     STDMETHODIMP UserRecord(IVeskRecord** record) override {
         if (!record)
@@ -451,8 +445,8 @@ public:
         return Run([&] {
             state_->Enter();
             const UserConfig& u = state_->RequireLogin(serial_).user;
-            *record = MakeObject<Record>(std::vector<std::pair<std::wstring, std::wstring>>{
-                                             {L"LOGIN", u.login}, {L"JMENO", u.name.empty() ? u.login : u.name}})
+            *record = MakeComObject<Record>(std::vector<std::pair<std::wstring, std::wstring>>{
+                                                {L"LOGIN", u.login}, {L"JMENO", u.name.empty() ? u.login : u.name}})
                           .Detach();
         });
     }
@@ -490,19 +484,19 @@ public:
         return Run([&] {
             state_->Enter();
             if (state_->login)
-                *user = MakeObject<demohost::User>(state_, state_->login->serial).Detach();
+                *user = MakeComObject<demohost::User>(state_, state_->login->serial).Detach();
         });
     }
-    DEMOHOST_RESERVED(IVeskSession, 8)
-    DEMOHOST_RESERVED(IVeskSession, 9)
+    PELMORA_RESERVED_SLOT(IVeskSession, 8)
+    PELMORA_RESERVED_SLOT(IVeskSession, 9)
     STDMETHODIMP SetSessionFlag(VARIANT_BOOL flag) override {
         return Run([&] {
             state_->Enter();
             state_->flag = flag != VARIANT_FALSE;
         });
     }
-    DEMOHOST_RESERVED(IVeskSession, 11)
-    DEMOHOST_RESERVED(IVeskSession, 12)
+    PELMORA_RESERVED_SLOT(IVeskSession, 11)
+    PELMORA_RESERVED_SLOT(IVeskSession, 12)
 
     // A wrong password or an unknown login name is no failure: the session just has no user.
     STDMETHODIMP Login(BSTR loginName, BSTR password, BSTR serverName, LONG, LONG*) override {
@@ -516,16 +510,16 @@ public:
                 state_->LogoutNow();
             state_->config = std::move(config);
             AskOwnQuestion(state_->config->config.behaviour.loginQuestion);
-            const std::wstring name = FromBstr(loginName);
+            const std::wstring name = BstrText(loginName);
             const UserConfig* user = state_->config->config.FindUser(name);
-            if (!user || user->password != FromBstr(password)) {
+            if (!user || user->password != BstrText(password)) {
                 MessageNames names;
                 names.login = names.user = name;
-                names.server = FromBstr(serverName);
+                names.server = BstrText(serverName);
                 state_->Notify(kEventLoginRefused, state_->config->config.messages.loginRefused, names);
                 return;
             }
-            state_->login = LoginState{*user, FromBstr(serverName), ++state_->serials};
+            state_->login = LoginState{*user, BstrText(serverName), ++state_->serials};
             state_->Notify(kEventLogin, state_->config->config.messages.login, state_->Names());
         });
     }
@@ -539,7 +533,7 @@ public:
             state_->LogoutNow();
         });
     }
-    DEMOHOST_RESERVED(IVeskSession, 15)
+    PELMORA_RESERVED_SLOT(IVeskSession, 15)
     STDMETHODIMP SetEvents(IVeskSessionEvents* events) override {
         return Run([&] {
             state_->Enter();
@@ -547,7 +541,7 @@ public:
         });
     }
 
-    ~Session() override {
+    ~Session() {
         SessionRegistry& r = Sessions();
         AcquireSRWLockExclusive(&r.lock);
         for (auto it = r.entries.begin(); it != r.entries.end(); ++it) {
@@ -565,9 +559,9 @@ private:
 
 class ProfileInformation final : public DispatchObject<ProfileInformation, IVeskProfileInformation> {
 public:
-    DEMOHOST_RESERVED(IVeskProfileInformation, 7)
-    DEMOHOST_RESERVED(IVeskProfileInformation, 8)
-    DEMOHOST_RESERVED(IVeskProfileInformation, 9)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 7)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 8)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 9)
     STDMETHODIMP ValidProfile(VARIANT_BOOL* valid) override {
         if (!valid)
             return NullArgument(__uuidof(IVeskProfileInformation), L"ValidProfile");
@@ -577,14 +571,14 @@ public:
             *valid = p.present && p.valid ? VARIANT_TRUE : VARIANT_FALSE;
         });
     }
-    DEMOHOST_RESERVED(IVeskProfileInformation, 11)
-    DEMOHOST_RESERVED(IVeskProfileInformation, 12)
-    DEMOHOST_RESERVED(IVeskProfileInformation, 13)
-    DEMOHOST_RESERVED(IVeskProfileInformation, 14)
-    DEMOHOST_RESERVED(IVeskProfileInformation, 15)
-    DEMOHOST_RESERVED(IVeskProfileInformation, 16)
-    DEMOHOST_RESERVED(IVeskProfileInformation, 17)
-    DEMOHOST_RESERVED(IVeskProfileInformation, 18)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 11)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 12)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 13)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 14)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 15)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 16)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 17)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 18)
     STDMETHODIMP UserName(BSTR* name) override { return Field(name, L"UserName", &ProfileConfig::user); }
     STDMETHODIMP UserPassword(BSTR* password) override {
         return Field(password, L"UserPassword", &ProfileConfig::password);
@@ -617,8 +611,8 @@ private:
 
 class Business final : public DispatchObject<Business, IVeskBusiness> {
 public:
-    DEMOHOST_RESERVED(IVeskBusiness, 7)
-    DEMOHOST_RESERVED(IVeskBusiness, 8)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 7)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 8)
     STDMETHODIMP AttachSession(IVeskSession* session) override {
         return Run([&] {
             if (!session)
@@ -632,9 +626,9 @@ public:
             active_ = false;
         });
     }
-    DEMOHOST_RESERVED(IVeskBusiness, 10)
-    DEMOHOST_RESERVED(IVeskBusiness, 11)
-    DEMOHOST_RESERVED(IVeskBusiness, 12)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 10)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 11)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 12)
 
     // True only while the company that was open when it was activated is still open.
     STDMETHODIMP get_Active(VARIANT_BOOL* active) override {
@@ -657,8 +651,8 @@ public:
                 activeSerial_ = state_->company->serial;
         });
     }
-    DEMOHOST_RESERVED(IVeskBusiness, 15)
-    DEMOHOST_RESERVED(IVeskBusiness, 16)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 15)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 16)
     STDMETHODIMP SetEvents(IVeskBusinessEvents* events) override {
         return Run([&] {
             if (state_)
@@ -666,10 +660,10 @@ public:
             events_ = events;
         });
     }
-    DEMOHOST_RESERVED(IVeskBusiness, 18)
-    DEMOHOST_RESERVED(IVeskBusiness, 19)
-    DEMOHOST_RESERVED(IVeskBusiness, 20)
-    DEMOHOST_RESERVED(IVeskBusiness, 21)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 18)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 19)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 20)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 21)
     STDMETHODIMP SetPrompt(IVeskBusinessPrompt* prompt) override {
         return Run([&] {
             if (state_)
@@ -677,23 +671,23 @@ public:
             prompt_ = prompt;
         });
     }
-    DEMOHOST_RESERVED(IVeskBusiness, 23)
-    DEMOHOST_RESERVED(IVeskBusiness, 24)
-    DEMOHOST_RESERVED(IVeskBusiness, 25)
-    DEMOHOST_RESERVED(IVeskBusiness, 26)
-    DEMOHOST_RESERVED(IVeskBusiness, 27)
-    DEMOHOST_RESERVED(IVeskBusiness, 28)
-    DEMOHOST_RESERVED(IVeskBusiness, 29)
-    DEMOHOST_RESERVED(IVeskBusiness, 30)
-    DEMOHOST_RESERVED(IVeskBusiness, 31)
-    DEMOHOST_RESERVED(IVeskBusiness, 32)
-    DEMOHOST_RESERVED(IVeskBusiness, 33)
-    DEMOHOST_RESERVED(IVeskBusiness, 34)
-    DEMOHOST_RESERVED(IVeskBusiness, 35)
-    DEMOHOST_RESERVED(IVeskBusiness, 36)
-    DEMOHOST_RESERVED(IVeskBusiness, 37)
-    DEMOHOST_RESERVED(IVeskBusiness, 38)
-    DEMOHOST_RESERVED(IVeskBusiness, 39)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 23)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 24)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 25)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 26)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 27)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 28)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 29)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 30)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 31)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 32)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 33)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 34)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 35)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 36)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 37)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 38)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 39)
 
     // Runs the statement on the open company's database. `text` receives the statement as it
     // ran there, `flag` true; on failure the outputs are empty and the description is the
@@ -727,7 +721,7 @@ public:
             }
             if (const SessionBehaviour* b = state_->Behaviour(); b && b->sqlPauseMs > 0)
                 Sleep(static_cast<DWORD>(b->sqlPauseMs));  // a slow server: nothing gets through meanwhile
-            std::wstring statement = FromBstr(sql);
+            std::wstring statement = BstrText(sql);
             QueryResult result;
             VARIANT data;
             VariantInit(&data);
@@ -801,7 +795,7 @@ HRESULT Create(REFIID iid, void** out) {
         return E_POINTER;
     *out = nullptr;
     try {
-        return MakeObject<T>()->QueryInterface(iid, out);
+        return MakeComObject<T>()->QueryInterface(iid, out);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -6,6 +6,7 @@
 #include "demohost/HostFiles.h"
 #include "demohost/HostObjects.h"
 #include "demohost/Registration.h"
+#include "host/ComObject.h"
 #include "host/VeskProfileInfo_TLB.h"
 #include "host/VeskProfile_TLB.h"
 
@@ -13,29 +14,12 @@ using namespace pelmora::demohost;
 
 namespace {
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public pelmora::ComObject<ClassFactory, IClassFactory> {
 public:
     using Creator = HRESULT (*)(REFIID, void**);
     explicit ClassFactory(Creator create) : create_(create) { InterlockedIncrement(&ObjectCount()); }
-    ClassFactory(const ClassFactory&) = delete;
-    ClassFactory& operator=(const ClassFactory&) = delete;
+    ~ClassFactory() { InterlockedDecrement(&ObjectCount()); }
 
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        *out = iid == IID_IUnknown || iid == IID_IClassFactory ? static_cast<IClassFactory*>(this) : nullptr;
-        if (!*out)
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    STDMETHODIMP_(ULONG) Release() override {
-        const LONG n = InterlockedDecrement(&refs_);
-        if (n == 0)
-            delete this;
-        return static_cast<ULONG>(n);
-    }
     STDMETHODIMP CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
         if (!out)
             return E_POINTER;
@@ -53,9 +37,6 @@ public:
     }
 
 private:
-    ~ClassFactory() { InterlockedDecrement(&ObjectCount()); }
-
-    LONG refs_ = 1;
     Creator create_;
 };
 
@@ -85,9 +66,7 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
     ClassFactory* factory = new (std::nothrow) ClassFactory(create);
     if (!factory)
         return E_OUTOFMEMORY;
-    const HRESULT hr = factory->QueryInterface(iid, out);
-    factory->Release();
-    return hr;
+    return pelmora::AdoptRef(factory)->QueryInterface(iid, out);
 }
 
 STDAPI DllCanUnloadNow() {

@@ -6,6 +6,10 @@
 
 namespace pelmora {
 
+std::wstring BstrText(BSTR text) {
+    return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+}
+
 Bstr::Bstr(std::wstring_view text) : value_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
     if (!value_)
         throw std::bad_alloc();
@@ -31,9 +35,8 @@ BSTR* Bstr::out() noexcept {
     return &value_;
 }
 
-// A null BSTR is the empty text; the length prefix keeps embedded nulls.
 std::wstring Bstr::str() const {
-    return value_ ? std::wstring(value_, SysStringLen(value_)) : std::wstring();
+    return BstrText(value_);
 }
 
 BSTR Bstr::release() noexcept {
@@ -155,7 +158,7 @@ std::wstring VariantToText(const VARIANT& value) {
         case VT_NULL:
             return {};
         case VT_BSTR:
-            return V_BSTR(source) ? std::wstring(V_BSTR(source), SysStringLen(V_BSTR(source))) : std::wstring();
+            return BstrText(V_BSTR(source));
         default:
             break;
     }
@@ -166,8 +169,7 @@ std::wstring VariantToText(const VARIANT& value) {
         throw ConversionError(L"Hodnotu typu " + std::to_wstring(V_VT(source)) + L" nelze p\u0159ev\u00e9st na text: " +
                               SystemMessage(hr));
     }
-    BSTR result = V_BSTR(&text.get());
-    return result ? std::wstring(result, SysStringLen(result)) : std::wstring();
+    return BstrText(V_BSTR(&text.get()));
 }
 
 std::wstring ComputerName() {

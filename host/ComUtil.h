@@ -1,5 +1,5 @@
 #pragma once
-// COM helpers for talking to the host: owned BSTR and VARIANT, a reader for variant arrays,
+// COM helpers for talking to the host: a BSTR's text, owned BSTR and VARIANT, a reader for variant arrays,
 // the host error and the one HRESULT check, the variant-to-text conversion and activation
 // on a named computer.
 #include <oaidl.h>
@@ -23,6 +23,10 @@ ComPtr<T> AdoptRef(T* fresh) noexcept {
     *result.GetAddressOf() = fresh;
     return result;
 }
+
+// The text of a BSTR that someone else owns: a null BSTR is the empty text, and the length
+// prefix is the length (embedded nulls stay). Only for real BSTRs, never for a plain string.
+std::wstring BstrText(BSTR text);
 
 // An owned BSTR: freed when it goes out of scope or is replaced.
 class Bstr {

@@ -1,13 +1,15 @@
 #pragma once
 // The business object's sink: a reference-counted COM object that serves both callback
 // interfaces of the host's business object. Business messages and message-box requests go to
-// the handlers that its owner sets; every other call is only acknowledged.
+// the handlers that its owner sets; every other call is only acknowledged. IUnknown answers
+// with the prompt's part.
 #include <functional>
 #include <string>
 
+#include "host/ComObject.h"
 #include "host/VeskManager_TLB.h"
 
-class TBusinessWrapper final : public IVeskBusinessPrompt, public IVeskBusinessEvents {
+class TBusinessWrapper final : public pelmora::ComObject<TBusinessWrapper, IVeskBusinessPrompt, IVeskBusinessEvents> {
 public:
     using BusinessEventHandler = std::function<void(LONG messageType,
                                                     LONG subjectKind,
@@ -27,11 +29,6 @@ public:
     IVeskBusinessEvents* Events() noexcept;                   // not AddRef'ed
     IVeskBusinessPrompt* Prompt() noexcept;                   // not AddRef'ed
 
-    // IUnknown, shared by both interfaces
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-
     // IVeskBusinessPrompt
     HRESULT STDMETHODCALLTYPE MessageBoxRequest(LONG flags, BSTR caption, BSTR text, LONG* answer) override;
 
@@ -44,28 +41,27 @@ public:
                                               LONG value6,
                                               BSTR businessObjectName,
                                               LONG value8) override;
-    HRESULT STDMETHODCALLTYPE Reserved4(LONG value) override;
-    HRESULT STDMETHODCALLTYPE Reserved5(LONG value) override;
-    HRESULT STDMETHODCALLTYPE Reserved6(LONG value) override;
-    HRESULT STDMETHODCALLTYPE Reserved7(LONG value) override;
-    HRESULT STDMETHODCALLTYPE Reserved8(LONG value) override;
-    HRESULT STDMETHODCALLTYPE Reserved9() override;
-    HRESULT STDMETHODCALLTYPE Reserved10() override;
-    HRESULT STDMETHODCALLTYPE Reserved11() override;
-    HRESULT STDMETHODCALLTYPE Reserved12() override;
-    HRESULT STDMETHODCALLTYPE Reserved13() override;
-    HRESULT STDMETHODCALLTYPE Reserved14() override;
-    HRESULT STDMETHODCALLTYPE Reserved15() override;
-    HRESULT STDMETHODCALLTYPE Reserved16() override;
-
-    TBusinessWrapper(const TBusinessWrapper&) = delete;
-    TBusinessWrapper& operator=(const TBusinessWrapper&) = delete;
+    PELMORA_RESERVED_SLOT(IVeskBusinessEvents, 4, LONG)
+    PELMORA_RESERVED_SLOT(IVeskBusinessEvents, 5, LONG)
+    PELMORA_RESERVED_SLOT(IVeskBusinessEvents, 6, LONG)
+    PELMORA_RESERVED_SLOT(IVeskBusinessEvents, 7, LONG)
+    PELMORA_RESERVED_SLOT(IVeskBusinessEvents, 8, LONG)
+    PELMORA_RESERVED_SLOT(IVeskBusinessEvents, 9)
+    PELMORA_RESERVED_SLOT(IVeskBusinessEvents, 10)
+    PELMORA_RESERVED_SLOT(IVeskBusinessEvents, 11)
+    PELMORA_RESERVED_SLOT(IVeskBusinessEvents, 12)
+    PELMORA_RESERVED_SLOT(IVeskBusinessEvents, 13)
+    PELMORA_RESERVED_SLOT(IVeskBusinessEvents, 14)
+    PELMORA_RESERVED_SLOT(IVeskBusinessEvents, 15)
+    PELMORA_RESERVED_SLOT(IVeskBusinessEvents, 16)
 
 private:
+    friend ComObject;
     TBusinessWrapper() = default;
     ~TBusinessWrapper() = default;  // only Release deletes
 
-    LONG refs_ = 1;
+    static HRESULT ReservedSlot(REFIID, const wchar_t*, int) noexcept { return S_OK; }  // acknowledged
+
     BusinessEventHandler onBusinessEvent_;
     MessageRequestHandler onMessageRequest_;
 };

@@ -4,9 +4,10 @@
 #include <functional>
 #include <string>
 
+#include "host/ComObject.h"
 #include "host/VeskProfile_TLB.h"
 
-class TSessionWrapper final : public IVeskSessionEvents {
+class TSessionWrapper final : public pelmora::ComObject<TSessionWrapper, IVeskSessionEvents> {
 public:
     using SessionEventHandler = std::function<void(LONG, const std::wstring& text, LONG, LONG, LONG, const VARIANT&)>;
 
@@ -15,26 +16,20 @@ public:
     void SetOnSessionEvent(SessionEventHandler handler);  // an empty function clears it
     IVeskSessionEvents* Events() noexcept;                // not AddRef'ed
 
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-
     // IVeskSessionEvents
     HRESULT STDMETHODCALLTYPE
     SessionMessage(LONG value1, BSTR text, LONG value3, LONG value4, LONG value5, VARIANT value6) override;
-    HRESULT STDMETHODCALLTYPE Reserved4(LONG value) override;
-    HRESULT STDMETHODCALLTYPE Reserved5(LONG value) override;
-    HRESULT STDMETHODCALLTYPE Reserved6(LONG value) override;
-    HRESULT STDMETHODCALLTYPE Reserved7(LONG value) override;
-
-    TSessionWrapper(const TSessionWrapper&) = delete;
-    TSessionWrapper& operator=(const TSessionWrapper&) = delete;
+    PELMORA_RESERVED_SLOT(IVeskSessionEvents, 4, LONG)
+    PELMORA_RESERVED_SLOT(IVeskSessionEvents, 5, LONG)
+    PELMORA_RESERVED_SLOT(IVeskSessionEvents, 6, LONG)
+    PELMORA_RESERVED_SLOT(IVeskSessionEvents, 7, LONG)
 
 private:
+    friend ComObject;
     TSessionWrapper() = default;
     ~TSessionWrapper() = default;  // only Release deletes
 
-    LONG refs_ = 1;
+    static HRESULT ReservedSlot(REFIID, const wchar_t*, int) noexcept { return S_OK; }  // acknowledged
+
     SessionEventHandler onSessionEvent_;
 };

@@ -706,14 +706,71 @@ TEST(DemoHost, ACompanyBehindAnOdbcConnectionString) {
     EXPECT_FALSE(SUCCEEDED(business.Execute(pelmora::kCompanyQuery, rows, count)));  // TOP reaches SQLite
 }
 
+// Each object answers its interface and IDispatch with one part, ISupportErrorInfo for that
+// interface, IUnknown with one identity, and nothing else.
+TEST(DemoHost, ObjectsAnswerTheirInterfacesAndNoOthers) {
+    Connection demo;
+    ASSERT_TRUE(demo.Open(L"ALFA"));
+    Business business(demo);
+    ComPtr<IVeskCompany> company;
+    Check(demo.User()->Company(&company), demo.session);
+    ASSERT_NE(company, nullptr);
+    struct Case {
+        const char* name;
+        IUnknown* object;  // the object's own interface
+        IID iid;
+    };
+    const Case cases[] = {
+        {"session", demo.session.Get(), __uuidof(IVeskSession)},
+        {"company", company.Get(), __uuidof(IVeskCompany)},
+        {"business", business.object.Get(), __uuidof(IVeskBusiness)},
+    };
+    for (const Case& c : cases) {
+        for (const IID& same : {c.iid, IID_IDispatch, IID_IUnknown}) {
+            ComPtr<IUnknown> answer;
+            ASSERT_EQ(c.object->QueryInterface(same, reinterpret_cast<void**>(answer.GetAddressOf())), S_OK) << c.name;
+            EXPECT_EQ(answer.Get(), c.object) << c.name;
+        }
+        ComPtr<ISupportErrorInfo> support;
+        ASSERT_EQ(c.object->QueryInterface(IID_PPV_ARGS(&support)), S_OK) << c.name;
+        EXPECT_EQ(support->InterfaceSupportsErrorInfo(c.iid), S_OK) << c.name;
+        EXPECT_EQ(support->InterfaceSupportsErrorInfo(__uuidof(IVeskUser)), S_FALSE) << c.name;
+        for (const IID& other : {__uuidof(IVeskUser), __uuidof(IVeskSessionEvents), IID_IClassFactory}) {
+            void* out = reinterpret_cast<void*>(1);
+            EXPECT_EQ(c.object->QueryInterface(other, &out), E_NOINTERFACE) << c.name;
+            EXPECT_EQ(out, nullptr) << c.name;
+        }
+    }
+}
+
+// Every object goes with its last reference: once the program has let all of them go, the
+// server may be unloaded.
+TEST(DemoHost, ObjectsGoWithTheirLastReference) {
+    auto canUnload = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"VeskDemoHost.dll"), "DllCanUnloadNow")));
+    ASSERT_NE(canUnload, nullptr);
+    {
+        Connection demo;
+        ASSERT_TRUE(demo.Open(L"ALFA"));
+        EXPECT_EQ(demo.OpenCompanyId(), L"ALFA");  // through a user and a company object
+        Business business(demo);
+        ComPtr<IVeskRecord> record;
+        Check(demo.User()->UserRecord(&record), demo.session);
+        EXPECT_EQ(canUnload(), S_FALSE);  // objects alive
+    }
+    EXPECT_EQ(canUnload(), S_OK);
+}
+
 // Calls at placeholder slots and with null out-pointers fail with a description.
 TEST(DemoHost, UnknownCallsAndBadArgumentsFailWithADescription) {
     Connection demo;
-    EXPECT_NE(FailureText(demo.session->Reserved8(), demo.session).find(L"8"), std::wstring::npos);
+    EXPECT_EQ(FailureText(demo.session->Reserved8(), demo.session),
+              L"Operace na pozici 8 rozhran\u00ed IVeskSession n\u00e1hradn\u00ed server Vesk neposkytuje.");
     ComPtr<IVeskUser> user = demo.User();
     EXPECT_FALSE(FailureText(user->OpenCompany(Bstr(L"ALFA").get(), nullptr), user).empty());
     Business business(demo);
-    EXPECT_FALSE(FailureText(business.object->Reserved39(), business.object).empty());
+    EXPECT_EQ(FailureText(business.object->Reserved39(), business.object),
+              L"Operace na pozici 39 rozhran\u00ed IVeskBusiness n\u00e1hradn\u00ed server Vesk neposkytuje.");
     EXPECT_FALSE(FailureText(business.object->AttachSession(nullptr), business.object).empty());
     LONG count = 0;
     EXPECT_FALSE(FailureText(business.object->ExecuteSql(Bstr(L"SELECT 1").get(), nullptr, &count, nullptr, nullptr),

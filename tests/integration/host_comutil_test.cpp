@@ -183,6 +183,29 @@ TEST(VariantText, UnconvertibleValueIsAConversionError) {
     EXPECT_THROW(VariantToText(array.get()), pelmora::ConversionError);
 }
 
+// A BSTR owned elsewhere, read as the host's arguments are: by its length prefix.
+TEST(BstrText, NullEmptyEmbeddedNullAndCzech) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"empty", L""},
+        {"embedded null", std::wstring(L"ab\0cd", 5)},
+        {"null at the end", std::wstring(L"ab\0", 3)},
+        {"Czech", L"P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148 \u00da\u0158\u010c\u0160"},
+    };
+    for (const Case& c : cases) {
+        BSTR b = SysAllocStringLen(c.text.data(), static_cast<UINT>(c.text.size()));
+        ASSERT_NE(b, nullptr) << c.name;
+        const std::wstring read = pelmora::BstrText(b);
+        EXPECT_EQ(read.size(), c.text.size()) << c.name;
+        EXPECT_EQ(read, c.text) << c.name;
+        SysFreeString(b);
+    }
+    EXPECT_EQ(pelmora::BstrText(nullptr), L"");  // a null BSTR is the empty text
+}
+
 TEST(OwnedBstr, KeepsTextLengthAndOwnership) {
     const std::wstring text(L"a\0\u0159b", 4);  // an embedded null stays
     Bstr b(text);

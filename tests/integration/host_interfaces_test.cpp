@@ -17,19 +17,12 @@
 #include "host/uSessionWrapper.h"
 #include "tests/integration/support/BusinessClass.h"
 #include "tests/integration/support/FakeHost.h"
+#include "tests/integration/support/VtableCall.h"
 
 using Microsoft::WRL::ComPtr;
 using namespace pelmora::test;
 
 namespace {
-
-// Calls vtable slot `slot` of `object` as a caller that knows only the documented signature.
-template <class... Args>
-HRESULT CallSlot(void* object, int slot, Args... args) {
-    using Fn = HRESULT(STDMETHODCALLTYPE*)(void*, Args...);
-    void** vtable = *static_cast<void***>(object);
-    return reinterpret_cast<Fn>(vtable[slot])(object, args...);
-}
 
 struct SlotCase {
     int slot;

@@ -11,17 +11,12 @@
 #include "host/uBusinessWrapper.h"
 #include "host/uSessionWrapper.h"
 #include "core/Error.h"
+#include "tests/integration/support/VtableCall.h"
 
 using Microsoft::WRL::ComPtr;
+using pelmora::test::CallSlot;
 
 namespace {
-
-template <class... Args>
-HRESULT CallSlot(void* object, int slot, Args... args) {
-    using Fn = HRESULT(STDMETHODCALLTYPE*)(void*, Args...);
-    void** vtable = *static_cast<void***>(object);
-    return reinterpret_cast<Fn>(vtable[slot])(object, args...);
-}
 
 ULONG CallAddRef(void* object) {
     using Fn = ULONG(STDMETHODCALLTYPE*)(void*);

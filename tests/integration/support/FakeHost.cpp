@@ -26,7 +26,7 @@ std::vector<std::wstring> CallLog::Methods() const {
 }
 
 std::wstring ArgText(BSTR text) {
-    return text ? std::wstring(text, SysStringLen(text)) : L"<null>";
+    return text ? BstrText(text) : L"<null>";
 }
 
 std::wstring ArgText(LONG value) {
@@ -115,7 +115,7 @@ HRESULT Hand(const ComPtr<U>& object, T** out) {
 }
 
 BSTR Alloc(const std::wstring& text) {
-    return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return Bstr(text).release();
 }
 
 }  // namespace
@@ -341,25 +341,6 @@ FakeBusiness::ExecuteSql(BSTR statement, VARIANT* rows, LONG* count, BSTR* text,
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE FakeClassFactory::QueryInterface(REFIID iid, void** out) {
-    if (!out)
-        return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(IClassFactory)) {
-        *out = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE FakeClassFactory::Release() {
-    LONG refs = InterlockedDecrement(&refs_);
-    if (refs == 0)
-        delete this;
-    return static_cast<ULONG>(refs);
-}
-
 HRESULT STDMETHODCALLTYPE FakeClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
     if (!out)
         return E_POINTER;
@@ -373,7 +354,7 @@ HRESULT STDMETHODCALLTYPE FakeClassFactory::CreateInstance(IUnknown* outer, REFI
 }
 
 ClassRegistration::ClassRegistration(REFCLSID clsid, IUnknown* object) {
-    factory_ = pelmora::AdoptRef(new FakeClassFactory(object));
+    factory_ = MakeComObject<FakeClassFactory>(object);
     HRESULT hr = CoRegisterClassObject(clsid, factory_.Get(), CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie_);
     pelmora::Check(hr);
 }

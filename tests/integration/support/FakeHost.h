@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "host/ComObject.h"
 #include "host/ComUtil.h"
 #include "host/VeskManager_TLB.h"
 #include "host/VeskProfileInfo_TLB.h"
@@ -98,15 +99,15 @@ void ToVariant(const Value& value, VARIANT* out);
 // A VT_ARRAY|VT_VARIANT from `lower` with the given elements.
 void MakeVariantArray(const std::vector<Value>& elements, VARIANT* out, LONG lower = 0);
 
-// The shared part of every fake: reference count, IUnknown, an IDispatch that implements
-// nothing, ISupportErrorInfo for its own interface, recording and configured failures.
+// The shared part of every fake: a COM object (host/ComObject.h) with an IDispatch that
+// implements nothing, ISupportErrorInfo for its own interface, recording and configured failures.
 template <class Itf>
-class FakeObject : public Itf, public ISupportErrorInfo {
+class FakeObject : public ComObject<FakeObject<Itf>, Itf, ISupportErrorInfo> {
+    using Base = ComObject<FakeObject<Itf>, Itf, ISupportErrorInfo>;
+
 public:
     FakeObject(std::wstring name, std::shared_ptr<CallLog> log) : name_(std::move(name)), log_(std::move(log)) {}
     virtual ~FakeObject() = default;
-    FakeObject(const FakeObject&) = delete;
-    FakeObject& operator=(const FakeObject&) = delete;
 
     // The next calls of `method` fail with hr. A non-empty description is set as COM error
     // information (what a real server does), read by the program through ISupportErrorInfo.
@@ -119,28 +120,13 @@ public:
     // false: the object does not offer ISupportErrorInfo at all.
     bool offerErrorInfo = true;
 
-    LONG RefCount() const { return refs_; }
+    LONG RefCount() const { return this->References(); }
     const std::wstring& Name() const { return name_; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-        if (!out)
-            return E_POINTER;
-        *out = nullptr;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(Itf))
-            *out = static_cast<Itf*>(this);
-        else if (iid == __uuidof(ISupportErrorInfo) && offerErrorInfo)
-            *out = static_cast<ISupportErrorInfo*>(this);
-        else
-            return E_NOINTERFACE;
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG refs = InterlockedDecrement(&refs_);
-        if (refs == 0)
-            delete this;
-        return static_cast<ULONG>(refs);
+        if (iid == __uuidof(ISupportErrorInfo) && !offerErrorInfo)
+            return QueryInterfaceTable(this, {}, iid, out);  // as for any interface it lacks
+        return Base::QueryInterface(iid, out);
     }
 
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
@@ -155,6 +141,13 @@ public:
     }
 
 protected:
+    // The placeholder slots (PELMORA_RESERVED_SLOT): recorded as "ReservedN", answered with
+    // E_NOTIMPL (or the configured failure).
+    HRESULT ReservedSlot(REFIID, const wchar_t*, int slot) {
+        HRESULT hr = Enter((L"Reserved" + std::to_wstring(slot)).c_str());
+        return FAILED(hr) ? hr : E_NOTIMPL;
+    }
+
     // Records the call, runs its hook, and answers the failure configured for it or S_OK.
     // A failure clears the thread's error information or sets the configured description.
     HRESULT Enter(const wchar_t* method, std::vector<std::wstring> args = {}) {
@@ -185,7 +178,6 @@ private:
         HRESULT hr;
         std::wstring description;
     };
-    LONG refs_ = 1;
     std::wstring name_;
     std::shared_ptr<CallLog> log_;
     std::map<std::wstring, Failure> failures_;
@@ -195,15 +187,8 @@ private:
 // Creates a fake with one reference, held by the returned pointer.
 template <class T, class... Args>
 ComPtr<T> Make(Args&&... args) {
-    return pelmora::AdoptRef(new T(std::forward<Args>(args)...));
+    return MakeComObject<T>(std::forward<Args>(args)...);
 }
-
-// Placeholder slots: recorded as "ReservedN", answered with E_NOTIMPL (or the configured failure).
-#define FAKEHOST_RESERVED(n)                           \
-    HRESULT STDMETHODCALLTYPE Reserved##n() override { \
-        HRESULT hr = Enter(L"Reserved" #n);            \
-        return FAILED(hr) ? hr : E_NOTIMPL;            \
-    }
 
 class FakeRecord final : public FakeObject<IVeskRecord> {
 public:
@@ -211,22 +196,22 @@ public:
         : FakeObject(std::move(name), std::move(log)) {}
     std::vector<Value> values;  // Values answers them as a variant array from 0
     HRESULT STDMETHODCALLTYPE Values(VARIANT* out) override;
-    FAKEHOST_RESERVED(7)
-    FAKEHOST_RESERVED(8)
-    FAKEHOST_RESERVED(9)
-    FAKEHOST_RESERVED(10)
-    FAKEHOST_RESERVED(11)
-    FAKEHOST_RESERVED(12)
-    FAKEHOST_RESERVED(13)
-    FAKEHOST_RESERVED(14)
-    FAKEHOST_RESERVED(15)
-    FAKEHOST_RESERVED(16)
-    FAKEHOST_RESERVED(17)
-    FAKEHOST_RESERVED(18)
-    FAKEHOST_RESERVED(19)
-    FAKEHOST_RESERVED(20)
-    FAKEHOST_RESERVED(21)
-    FAKEHOST_RESERVED(22)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 7)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 8)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 9)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 10)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 11)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 12)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 13)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 14)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 15)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 16)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 17)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 18)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 19)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 20)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 21)
+    PELMORA_RESERVED_SLOT(IVeskRecord, 22)
 };
 
 class FakeCompany final : public FakeObject<IVeskCompany> {
@@ -237,16 +222,16 @@ public:
     ComPtr<FakeRecord> record;  // CompanyRecord; null gives a null record
     HRESULT STDMETHODCALLTYPE CompanyRecord(IVeskRecord** out) override;
     HRESULT STDMETHODCALLTYPE CompanyId(BSTR* out) override;
-    FAKEHOST_RESERVED(8)
-    FAKEHOST_RESERVED(9)
-    FAKEHOST_RESERVED(10)
-    FAKEHOST_RESERVED(11)
-    FAKEHOST_RESERVED(12)
-    FAKEHOST_RESERVED(13)
-    FAKEHOST_RESERVED(14)
-    FAKEHOST_RESERVED(15)
-    FAKEHOST_RESERVED(16)
-    FAKEHOST_RESERVED(17)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 8)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 9)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 10)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 11)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 12)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 13)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 14)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 15)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 16)
+    PELMORA_RESERVED_SLOT(IVeskCompany, 17)
 };
 
 class FakeUser final : public FakeObject<IVeskUser> {
@@ -265,16 +250,16 @@ public:
     HRESULT STDMETHODCALLTYPE CloseCompany(VARIANT_BOOL* closed) override;
     HRESULT STDMETHODCALLTYPE CompanyList(BSTR* text, LONG zero, LONG* count, LONG* byRef) override;
     HRESULT STDMETHODCALLTYPE UserRecord(IVeskRecord** out) override;
-    FAKEHOST_RESERVED(8)
-    FAKEHOST_RESERVED(9)
-    FAKEHOST_RESERVED(12)
-    FAKEHOST_RESERVED(13)
-    FAKEHOST_RESERVED(14)
-    FAKEHOST_RESERVED(15)
-    FAKEHOST_RESERVED(17)
-    FAKEHOST_RESERVED(18)
-    FAKEHOST_RESERVED(19)
-    FAKEHOST_RESERVED(20)
+    PELMORA_RESERVED_SLOT(IVeskUser, 8)
+    PELMORA_RESERVED_SLOT(IVeskUser, 9)
+    PELMORA_RESERVED_SLOT(IVeskUser, 12)
+    PELMORA_RESERVED_SLOT(IVeskUser, 13)
+    PELMORA_RESERVED_SLOT(IVeskUser, 14)
+    PELMORA_RESERVED_SLOT(IVeskUser, 15)
+    PELMORA_RESERVED_SLOT(IVeskUser, 17)
+    PELMORA_RESERVED_SLOT(IVeskUser, 18)
+    PELMORA_RESERVED_SLOT(IVeskUser, 19)
+    PELMORA_RESERVED_SLOT(IVeskUser, 20)
 };
 
 class FakeSession final : public FakeObject<IVeskSession> {
@@ -293,11 +278,11 @@ public:
     HRESULT STDMETHODCALLTYPE SetEvents(IVeskSessionEvents* sink) override;
     // Sends SessionMessage to the registered sink as the host does; returns the sink's answer.
     HRESULT SendMessage(const std::wstring& text, LONG value1 = 0);
-    FAKEHOST_RESERVED(8)
-    FAKEHOST_RESERVED(9)
-    FAKEHOST_RESERVED(11)
-    FAKEHOST_RESERVED(12)
-    FAKEHOST_RESERVED(15)
+    PELMORA_RESERVED_SLOT(IVeskSession, 8)
+    PELMORA_RESERVED_SLOT(IVeskSession, 9)
+    PELMORA_RESERVED_SLOT(IVeskSession, 11)
+    PELMORA_RESERVED_SLOT(IVeskSession, 12)
+    PELMORA_RESERVED_SLOT(IVeskSession, 15)
 };
 
 class FakeProfileInformation final : public FakeObject<IVeskProfileInformation> {
@@ -312,17 +297,17 @@ public:
     HRESULT STDMETHODCALLTYPE UserPassword(BSTR* out) override;
     HRESULT STDMETHODCALLTYPE ServerName(BSTR* out) override;
     HRESULT STDMETHODCALLTYPE ConnectionType(LONG* out) override;
-    FAKEHOST_RESERVED(7)
-    FAKEHOST_RESERVED(8)
-    FAKEHOST_RESERVED(9)
-    FAKEHOST_RESERVED(11)
-    FAKEHOST_RESERVED(12)
-    FAKEHOST_RESERVED(13)
-    FAKEHOST_RESERVED(14)
-    FAKEHOST_RESERVED(15)
-    FAKEHOST_RESERVED(16)
-    FAKEHOST_RESERVED(17)
-    FAKEHOST_RESERVED(18)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 7)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 8)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 9)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 11)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 12)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 13)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 14)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 15)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 16)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 17)
+    PELMORA_RESERVED_SLOT(IVeskProfileInformation, 18)
 };
 
 // One ExecuteSql answer: rows of column values; row r's column k goes to element 2k, the odd
@@ -353,58 +338,53 @@ public:
     HRESULT STDMETHODCALLTYPE SetPrompt(IVeskBusinessPrompt* sink) override;
     HRESULT STDMETHODCALLTYPE
     ExecuteSql(BSTR statement, VARIANT* rows, LONG* count, BSTR* text, VARIANT_BOOL* flag) override;
-    FAKEHOST_RESERVED(7)
-    FAKEHOST_RESERVED(8)
-    FAKEHOST_RESERVED(10)
-    FAKEHOST_RESERVED(11)
-    FAKEHOST_RESERVED(12)
-    FAKEHOST_RESERVED(15)
-    FAKEHOST_RESERVED(16)
-    FAKEHOST_RESERVED(18)
-    FAKEHOST_RESERVED(19)
-    FAKEHOST_RESERVED(20)
-    FAKEHOST_RESERVED(21)
-    FAKEHOST_RESERVED(23)
-    FAKEHOST_RESERVED(24)
-    FAKEHOST_RESERVED(25)
-    FAKEHOST_RESERVED(26)
-    FAKEHOST_RESERVED(27)
-    FAKEHOST_RESERVED(28)
-    FAKEHOST_RESERVED(29)
-    FAKEHOST_RESERVED(30)
-    FAKEHOST_RESERVED(31)
-    FAKEHOST_RESERVED(32)
-    FAKEHOST_RESERVED(33)
-    FAKEHOST_RESERVED(34)
-    FAKEHOST_RESERVED(35)
-    FAKEHOST_RESERVED(36)
-    FAKEHOST_RESERVED(37)
-    FAKEHOST_RESERVED(38)
-    FAKEHOST_RESERVED(39)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 7)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 8)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 10)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 11)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 12)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 15)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 16)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 18)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 19)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 20)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 21)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 23)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 24)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 25)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 26)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 27)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 28)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 29)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 30)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 31)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 32)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 33)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 34)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 35)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 36)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 37)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 38)
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 39)
 
 private:
     size_t nextResult_ = 0;
 };
 
-#undef FAKEHOST_RESERVED
-
 // A class object that hands out one given object (real COM activation, in-process). Records
 // every CreateInstance with the interface asked for; `failCreate` makes creation fail.
-class FakeClassFactory final : public IClassFactory {
+class FakeClassFactory final : public ComObject<FakeClassFactory, IClassFactory> {
 public:
     explicit FakeClassFactory(IUnknown* object) : object_(object) {}
     HRESULT failCreate = S_OK;
     std::vector<IID> requested;  // the interface of every CreateInstance
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-    ULONG STDMETHODCALLTYPE Release() override;
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override;
     HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
 private:
+    friend ComObject;
     ~FakeClassFactory() = default;
-    LONG refs_ = 1;
     ComPtr<IUnknown> object_;
 };
 
