@@ -6,8 +6,12 @@
 
 namespace pelmora {
 
+std::wstring_view BstrView(BSTR text) noexcept {
+    return text ? std::wstring_view(text, SysStringLen(text)) : std::wstring_view();
+}
+
 std::wstring BstrText(BSTR text) {
-    return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+    return std::wstring(BstrView(text));
 }
 
 Bstr::Bstr(std::wstring_view text) : value_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {

@@ -27,6 +27,8 @@ ComPtr<T> AdoptRef(T* fresh) noexcept {
 // The text of a BSTR that someone else owns: a null BSTR is the empty text, and the length
 // prefix is the length (embedded nulls stay). Only for real BSTRs, never for a plain string.
 std::wstring BstrText(BSTR text);
+// The same text without a copy, valid while the BSTR lives.
+std::wstring_view BstrView(BSTR text) noexcept;
 
 // An owned BSTR: freed when it goes out of scope or is replaced.
 class Bstr {

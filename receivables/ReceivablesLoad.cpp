@@ -42,8 +42,7 @@ public:
             case VT_NULL:
                 break;
             case VT_BSTR:
-                if (V_BSTR(v))
-                    store.AppendToCell(std::wstring_view(V_BSTR(v), SysStringLen(V_BSTR(v))));
+                store.AppendToCell(BstrView(V_BSTR(v)));
                 break;
             case VT_DATE: {
                 uint64_t key = 0;
@@ -59,7 +58,7 @@ public:
                 // saves half the time of every amount.
                 Bstr text;
                 Check(VarBstrFromCy(V_CY(v), LOCALE_USER_DEFAULT, 0, text.out()));
-                store.AppendToCell(std::wstring_view(text.get(), SysStringLen(text.get())));
+                store.AppendToCell(BstrView(text.get()));
                 break;
             }
             default:

@@ -201,9 +201,13 @@ TEST(BstrText, NullEmptyEmbeddedNullAndCzech) {
         const std::wstring read = pelmora::BstrText(b);
         EXPECT_EQ(read.size(), c.text.size()) << c.name;
         EXPECT_EQ(read, c.text) << c.name;
+        const std::wstring_view view = pelmora::BstrView(b);  // the same text, read in place
+        EXPECT_EQ(view, c.text) << c.name;
+        EXPECT_EQ(view.data(), b) << c.name;
         SysFreeString(b);
     }
     EXPECT_EQ(pelmora::BstrText(nullptr), L"");  // a null BSTR is the empty text
+    EXPECT_TRUE(pelmora::BstrView(nullptr).empty());
 }
 
 TEST(OwnedBstr, KeepsTextLengthAndOwnership) {
