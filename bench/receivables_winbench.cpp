@@ -23,16 +23,16 @@
 #include <vector>
 
 #include "app/uFrmPriklad.h"
+#include "core/ExportFileName.h"
+#include "core/ExportFormat.h"
+#include "core/ReceivablesSql.h"
+#include "core/SentExports.h"
+#include "core/UserLocale.h"
 #include "host/ComUtil.h"
 #include "host/VeskManager_TLB.h"
 #include "host/VeskProfile_TLB.h"
 #include "receivables/ExportFile.h"
-#include "core/ExportFileName.h"
-#include "core/ExportFormat.h"
 #include "receivables/ReceivablesLoad.h"
-#include "core/ReceivablesSql.h"
-#include "core/SentExports.h"
-#include "core/UserLocale.h"
 #include "receivables/uFrmSeznamPohledavek.h"
 #include "ui/Application.h"
 #include "ui/DataGrid.h"
@@ -396,13 +396,15 @@ int Run(long receivables, int repeats) {
                 window.grid.SetSource(nullptr);
                 pelmora::SentMarksLoader loader;
                 if (withFiles)
-                    loader.Start([&](const std::atomic<bool>& cancel) { return pelmora::ReadExportFiles(folder, &cancel); });
+                    loader.Start(
+                        [&](const std::atomic<bool>& cancel) { return pelmora::ReadExportFiles(folder, &cancel); });
                 SqlAnswer again;
                 Execute(business.Get(), pelmora::kReceivablesQuery, again);
                 const double start = Now();
                 pelmora::LoadReceivableRows(store, again.rows.get(), again.count);
                 window.grid.SetSource(&source);
-                RedrawWindow(window.grid.ListHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                RedrawWindow(window.grid.ListHwnd(), nullptr, nullptr,
+                             RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
                 if (withFiles)
                     loader.Match(store, ico, locale, pelmora::ToAnsiCodePage, {});
                 const double end = Now();
@@ -426,8 +428,10 @@ int Run(long receivables, int repeats) {
         frame = main.ListFrame();
         const double waitStart = Now();
         frame->WaitForSentMarks();
-        std::printf("  the list command with the files            %8.1f ms (without, earlier: %.1f ms); marks %.1f ms later, %zu rows\n",
-                    withFiles * 1e3, frameTime * 1e3, (Now() - waitStart) * 1e3, frame->Sent().SentCount());
+        std::printf(
+            "  the list command with the files            %8.1f ms (without, earlier: %.1f ms); marks %.1f ms later, "
+            "%zu rows\n",
+            withFiles * 1e3, frameTime * 1e3, (Now() - waitStart) * 1e3, frame->Sent().SentCount());
     }
 
     // The bench's own export files and counter go again.

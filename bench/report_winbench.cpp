@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ReceivableRecords.h"
 #include "core/ExportOverview.h"
-#include "report/GridPrinter.h"
 #include "core/PrintLayout.h"
+#include "core/ReceivableRecords.h"
+#include "report/GridPrinter.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"

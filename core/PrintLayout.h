@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/StringGridContent.h"
 #include "core/Error.h"
+#include "core/StringGridContent.h"
 
 namespace pelmora {
 

@@ -3,13 +3,12 @@
 // file name, and a writer that replaces a file only with complete contents.
 #include <atomic>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "core/SentExports.h"
 
 namespace pelmora {
-
 
 // The text in the machine's ANSI code page (WideCharToMultiByte, CP_ACP).
 std::string ToAnsiCodePage(std::wstring_view text);

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "core/SettingsStore.h"
-#include "host/ComUtil.h"
-#include "host/VeskManager_TLB.h"
-#include "host/uBusinessWrapper.h"
 #include "core/ReceivableRecords.h"
 #include "core/ReceivableStore.h"
 #include "core/SelectionSummary.h"
 #include "core/SentExports.h"
+#include "core/SettingsStore.h"
+#include "host/ComUtil.h"
+#include "host/VeskManager_TLB.h"
+#include "host/uBusinessWrapper.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/StdControls.h"

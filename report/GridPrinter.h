@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/Error.h"
 #include "core/PrintLayout.h"
 #include "core/StringGridContent.h"
-#include "core/Error.h"
 #include "ui/Gdi.h"
 
 namespace pelmora {

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "core/LocaleText.h"
-#include "core/ReceivableRecords.h"
-#include "report/GridPrinter.h"
 #include "core/PrintLayout.h"
+#include "core/ReceivableRecords.h"
 #include "core/StringGridContent.h"
+#include "report/GridPrinter.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
 #include "ui/StatusBar.h"

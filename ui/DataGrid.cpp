@@ -1,8 +1,8 @@
 #include "ui/DataGrid.h"
 
 #include <uxtheme.h>
-#include <windowsx.h>
 #include <vsstyle.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <climits>

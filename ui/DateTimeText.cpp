@@ -1,7 +1,7 @@
 #include "ui/DateTimeText.h"
 
-#include "ui/Clock.h"
 #include "core/Error.h"
+#include "ui/Clock.h"
 
 namespace pelmora::ui {
 

@@ -93,7 +93,8 @@ IconHandle CreateGlyphIcon(Glyph glyph, int size) {
     BitmapHandle colour;
     {
         WindowDc screen(nullptr);
-        colour.Reset(CreateDIBSection(screen.Get(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0));
+        colour.Reset(
+            CreateDIBSection(screen.Get(), reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0));
     }
     if (!colour)
         return {};

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/Icons.h"
 #include "ui/Gdi.h"
+#include "ui/Icons.h"
 #include "ui/Window.h"
 
 namespace pelmora::ui {

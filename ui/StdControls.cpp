@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "ui/Application.h"
 #include "core/Error.h"
+#include "ui/Application.h"
 
 namespace pelmora::ui {
 

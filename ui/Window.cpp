@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "core/Error.h"
 #include "ui/Application.h"
 #include "ui/Gdi.h"
-#include "core/Error.h"
 
 namespace pelmora::ui {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/Font.h"
 #include "core/Layout.h"
+#include "ui/Font.h"
 
 namespace pelmora::ui {
 

@@ -152,7 +152,7 @@ protected:
 
     static Lines Log(HWND main) { return test::ListBoxLines(test::Child(main, IDC_LB_LOG)); }
 
-        static bool ListOfAlfaShown(HWND main) {
+    static bool ListOfAlfaShown(HWND main) {
         HWND list = test::ChildOfClass(main, L"SysListView32");
         return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == kAlfaRows;
     }
@@ -260,7 +260,8 @@ TEST_F(HostFailureEndToEnd, ASecondOkWhileTheHostAsks) {
 TEST_F(HostFailureEndToEnd, CommandsWhileTheHostShowsItsOwnQuestion) {
     HostConfig config(
         "login-question = Platnost hesla brzy vypr\xC5\xA1\xC3\xAD. Pokra\xC4\x8dovat?\n"
-        "open-question = Firma m\xC3\xA1 neuzav\xC5\x99" "en\xC3\xA9 obdob\xC3\xAD. Otev\xC5\x99\xC3\xADt?\n"
+        "open-question = Firma m\xC3\xA1 neuzav\xC5\x99"
+        "en\xC3\xA9 obdob\xC3\xAD. Otev\xC5\x99\xC3\xADt?\n"
         "question-caption = Vesk");
     test::Pelmora app;
     const LoginTyped login = StartAndTypeDemoLogin(app);

@@ -169,8 +169,8 @@ TEST_F(LoginEndToEnd, RememberedLoginAndCompanyComeBack) {
     EXPECT_EQ(status[0], test::ComputerName());
     EXPECT_EQ(status[1], kUser);
     EXPECT_EQ(status[2], L"Gama, v.o.s.");
-    EXPECT_TRUE(test::WaitUntil([&] { return app.TabCaptions(test::Child(main, IDC_PG_FORMTOP)) == Lines{kListCaption}; },
-                               10000));
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return app.TabCaptions(test::Child(main, IDC_PG_FORMTOP)) == Lines{kListCaption}; }, 10000));
     EXPECT_EQ(app.FindWindow(kLoginTitle), nullptr);
     EXPECT_NE(app.FindWindow(kLoginTitle, L"PelmoraForm", false), nullptr);
     EXPECT_TRUE(app.MessageBoxes().empty());

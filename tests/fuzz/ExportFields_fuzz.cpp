@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/Error.h"
 #include "core/ExportFormat.h"
 #include "tests/support/Cp1250.h"
-#include "core/Error.h"
 
 using namespace pelmora;
 

@@ -117,8 +117,7 @@ TEST_F(HostFailureTest, CommandsWhileTheHostWorksAreDropped) {
         bool question = false;
     };
     const Moment moments[] = {
-        {"during Login",
-         [](HostFailureTest& t, std::function<void()> inside) { t.session->During(L"Login", inside); }},
+        {"during Login", [](HostFailureTest& t, std::function<void()> inside) { t.session->During(L"Login", inside); }},
         {"during OpenCompany",
          [](HostFailureTest& t, std::function<void()> inside) { t.user->During(L"OpenCompany", inside); }},
         {"during ExecuteSql",
@@ -178,8 +177,8 @@ TEST_F(HostFailureTest, CommandsWhileTheHostWorksAreDropped) {
                 sessionMessage = session->SendMessage(L"zpr\u00e1va relace");
                 if (business->events) {
                     pelmora::Bstr text(L"zpr\u00e1va dokladu"), empty(L"");
-                    businessMessage =
-                        business->events->BusinessMessage(2, 2, text.get(), empty.get(), empty.get(), 0, empty.get(), 0);
+                    businessMessage = business->events->BusinessMessage(2, 2, text.get(), empty.get(), empty.get(), 0,
+                                                                        empty.get(), 0);
                 }
             });
             ClickOk();
@@ -412,8 +411,11 @@ TEST_F(HostFailureTest, ClosingTheCompanyOfAHostThatIsGone) {
          After::LoggedOut,
          {L"Session.User()"},
          {pelmora::SystemMessage(unavailable)}},
-        {"the session ended by the host", [](HostFailureTest& t) { t.session->user.Reset(); }, After::LoggedOut,
-         {L"Session.User()"}, {}},
+        {"the session ended by the host",
+         [](HostFailureTest& t) { t.session->user.Reset(); },
+         After::LoggedOut,
+         {L"Session.User()"},
+         {}},
         {"an ordinary failure of the close",
          [](HostFailureTest& t) {
              t.user->offerErrorInfo = true;  // a host that is there describes its failure
@@ -447,31 +449,32 @@ TEST_F(HostFailureTest, ClosingTheCompanyOfAHostThatIsGone) {
         EXPECT_EQ(log->Lines(), c.calls);
         EXPECT_TRUE(w->SB_OIA.Visible());
         switch (c.after) {
-        case After::LoggedIn:
-            EXPECT_EQ(FirmaRows(), (std::vector<MenuRow>{{kCheck.name, kCheck.caption, kCheck.hint, false},
-                                                         {L"dxBB0", L"Alfa", L"A", false},
-                                                         {L"dxBB2", L"Beta", L"B", false}}));
-            EXPECT_EQ(w->PG_FormTop.PageCount(), 0);
-            EXPECT_FALSE(w->dxbbPelmora->Enabled());
-            EXPECT_TRUE(w->dxBB_Disconnect->Visible());
-            EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelUser), kAdam);
-            EXPECT_TRUE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelUser));
-            EXPECT_TRUE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelServer));
-            EXPECT_FALSE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelCompany));
-            EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelCompany), L"");
-            break;
-        case After::LoggedOut:
-            ExpectLoggedOut();
-            break;
-        case After::CompanyOpen:
-            EXPECT_EQ(FirmaRows(), (std::vector<MenuRow>{{kCheck.name, kCheck.caption, kCheck.hint, false},
-                                                         {L"dxBB0", L"Alfa", L"A", true},
-                                                         {L"dxBB2", L"Beta", L"B", false},
-                                                         {L"dxBB_CloseCompany", L"Zav\u0159\u00edt firmu", L"", false}}));
-            EXPECT_EQ(w->PG_FormTop.PageCount(), 1);
-            EXPECT_TRUE(w->dxbbPelmora->Enabled());
-            EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelCompany), L"Alfa s.r.o.");
-            break;
+            case After::LoggedIn:
+                EXPECT_EQ(FirmaRows(), (std::vector<MenuRow>{{kCheck.name, kCheck.caption, kCheck.hint, false},
+                                                             {L"dxBB0", L"Alfa", L"A", false},
+                                                             {L"dxBB2", L"Beta", L"B", false}}));
+                EXPECT_EQ(w->PG_FormTop.PageCount(), 0);
+                EXPECT_FALSE(w->dxbbPelmora->Enabled());
+                EXPECT_TRUE(w->dxBB_Disconnect->Visible());
+                EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelUser), kAdam);
+                EXPECT_TRUE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelUser));
+                EXPECT_TRUE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelServer));
+                EXPECT_FALSE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelCompany));
+                EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelCompany), L"");
+                break;
+            case After::LoggedOut:
+                ExpectLoggedOut();
+                break;
+            case After::CompanyOpen:
+                EXPECT_EQ(FirmaRows(),
+                          (std::vector<MenuRow>{{kCheck.name, kCheck.caption, kCheck.hint, false},
+                                                {L"dxBB0", L"Alfa", L"A", true},
+                                                {L"dxBB2", L"Beta", L"B", false},
+                                                {L"dxBB_CloseCompany", L"Zav\u0159\u00edt firmu", L"", false}}));
+                EXPECT_EQ(w->PG_FormTop.PageCount(), 1);
+                EXPECT_TRUE(w->dxbbPelmora->Enabled());
+                EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelCompany), L"Alfa s.r.o.");
+                break;
         }
         // The window's state is whole again: a new login (to a host that answers) opens no
         // second set of buttons and shows nothing.

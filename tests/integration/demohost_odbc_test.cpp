@@ -7,12 +7,12 @@
 
 #include <string>
 
+#include "core/ReceivablesSql.h"
 #include "demohost/EmbeddedSql.h"
 #include "demohost/HostCom.h"
 #include "demohost/Odbc.h"
 #include "demohost/SqlRewrite.h"
 #include "host/ComUtil.h"
-#include "core/ReceivablesSql.h"
 
 using namespace pelmora::demohost;
 using pelmora::HostError;

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "core/CommaText.h"
+#include "core/ReceivablesSql.h"
 #include "host/ComUtil.h"
 #include "host/VeskManager_TLB.h"
 #include "host/VeskProfileInfo_TLB.h"
 #include "host/VeskProfile_TLB.h"
 #include "host/uBusinessWrapper.h"
 #include "host/uSessionWrapper.h"
-#include "core/ReceivablesSql.h"
 
 using Microsoft::WRL::ComPtr;
 using pelmora::Bstr;
@@ -595,7 +595,8 @@ TEST(DemoHost, SessionsThatEndOrDie) {
         EXPECT_FALSE(demo.User());  // ended before the 6th
         EXPECT_EQ(demo.messages, std::vector<std::wstring>{L"Konec Jana"});
         ComPtr<IVeskRecord> record;
-        EXPECT_EQ(FailureText(user->UserRecord(&record), user), L"U\u017eivatel u\u017e nen\u00ed p\u0159ihl\u00e1\u0161en.");
+        EXPECT_EQ(FailureText(user->UserRecord(&record), user),
+                  L"U\u017eivatel u\u017e nen\u00ed p\u0159ihl\u00e1\u0161en.");
         LONG out = 0;
         Check(demo.session->Logout(&out), demo.session);
     }

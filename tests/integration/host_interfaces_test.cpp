@@ -363,9 +363,8 @@ TEST_F(HostCreation, BusinessByProgIdReachesTheClassTheProgIdNames) {
     CLSID after{};
     EXPECT_EQ(SUCCEEDED(CLSIDFromProgID(kVeskBusinessProgId, &after)), hostRegistered);
     HKEY key = nullptr;
-    const LSTATUS open = RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                                       (std::wstring(L"Software\\Classes\\") + kVeskBusinessProgId).c_str(), 0,
-                                       KEY_READ, &key);
+    const LSTATUS open = RegOpenKeyExW(
+        HKEY_LOCAL_MACHINE, (std::wstring(L"Software\\Classes\\") + kVeskBusinessProgId).c_str(), 0, KEY_READ, &key);
     if (open == ERROR_SUCCESS)
         RegCloseKey(key);
     EXPECT_EQ(open == ERROR_SUCCESS, hostRegistered);

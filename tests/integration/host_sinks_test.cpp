@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Error.h"
 #include "host/ComUtil.h"
 #include "host/uBusinessWrapper.h"
 #include "host/uSessionWrapper.h"
-#include "core/Error.h"
 #include "tests/integration/support/VtableCall.h"
 
 using Microsoft::WRL::ComPtr;

@@ -12,13 +12,13 @@
 
 #include "app/resource.h"
 #include "app/uFrmPriklad.h"
-#include "receivables/uFrmSeznamPohledavek.h"
 #include "app/uFrmPripojeni.h"
+#include "core/Error.h"
+#include "receivables/uFrmSeznamPohledavek.h"
+#include "tests/integration/support/MessageBoxRecorder.h"
 #include "ui/Application.h"
 #include "ui/Clock.h"
 #include "ui/DateTimeText.h"
-#include "core/Error.h"
-#include "tests/integration/support/MessageBoxRecorder.h"
 
 using namespace pelmora::ui;
 using pelmora::test::MessageBoxRecorder;

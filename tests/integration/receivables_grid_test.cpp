@@ -111,5 +111,4 @@ TEST_F(GridTest, TypingFindsNothing) {
     EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), 0);
 }
 
-
 }  // namespace

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "core/ReceivableRecords.h"
+#include "core/Error.h"
 #include "core/ExportOverview.h"
+#include "core/ReceivableRecords.h"
 #include "report/pmStringGrid.h"
+#include "tests/integration/support/MessageBoxRecorder.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
-#include "core/Error.h"
 #include "ui/Form.h"
-#include "tests/integration/support/MessageBoxRecorder.h"
 #include "ui/StringGrid.h"
 
 using namespace pelmora;

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "core/PrintLayout.h"
 #include "core/ReceivableRecords.h"
 #include "report/GridPrinter.h"
-#include "core/PrintLayout.h"
 #include "report/pmStringGrid.h"
+#include "tests/integration/support/MessageBoxRecorder.h"
 #include "tests/support/PdfChecks.h"
 #include "tests/support/PdfReport.h"
-#include "tests/integration/support/MessageBoxRecorder.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "core/Error.h"
+#include "tests/integration/support/MessageBoxRecorder.h"
 #include "ui/Application.h"
 #include "ui/Controls.h"
-#include "core/Error.h"
 #include "ui/Form.h"
 #include "ui/Icons.h"
 #include "ui/MenuBar.h"
 #include "ui/PageControl.h"
 #include "ui/StatusBar.h"
-#include "tests/integration/support/MessageBoxRecorder.h"
 
 using namespace pelmora::ui;
 using pelmora::test::MessageBoxRecorder;

@@ -36,7 +36,7 @@ public:
     int paints = 0;
     std::vector<HDC> dcs;
     std::vector<HWND> dcWindows;  // the window of each DC while it was painted into
-    std::wstring failWith;  // empty: paints
+    std::wstring failWith;        // empty: paints
 
 protected:
     void OnPaint(HDC dc, const RECT& /*update*/) override {

@@ -349,7 +349,8 @@ TEST_F(PackageInstall, InstallRunUpgradeUninstall) {
 
     // The same version built again (another product code) replaces it instead of being installed
     // beside it; the user's files stay.
-    ASSERT_EQ(RunCommand(L"msiexec.exe /i \"" + WindowsPath(PELMORA_TEST_SAME_MSI) + L"\" /qn"), std::optional<DWORD>(0));
+    ASSERT_EQ(RunCommand(L"msiexec.exe /i \"" + WindowsPath(PELMORA_TEST_SAME_MSI) + L"\" /qn"),
+              std::optional<DWORD>(0));
     products = InstalledProducts();
     ASSERT_EQ(products.size(), 1u) << "the same version is installed twice";
     const std::wstring rebuilt = products[0];
@@ -359,7 +360,8 @@ TEST_F(PackageInstall, InstallRunUpgradeUninstall) {
     EXPECT_EQ(FilesMatching(folder, L"*.DAT"), dats);
 
     // A newer version replaces the installed one and leaves the user's files as they were.
-    ASSERT_EQ(RunCommand(L"msiexec.exe /i \"" + WindowsPath(PELMORA_TEST_NEXT_MSI) + L"\" /qn"), std::optional<DWORD>(0));
+    ASSERT_EQ(RunCommand(L"msiexec.exe /i \"" + WindowsPath(PELMORA_TEST_NEXT_MSI) + L"\" /qn"),
+              std::optional<DWORD>(0));
     products = InstalledProducts();
     ASSERT_EQ(products.size(), 1u) << "the older version is still installed";
     EXPECT_NE(products[0], rebuilt);

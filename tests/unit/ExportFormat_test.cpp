@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "tests/support/Cp1250.h"
 #include "core/Error.h"
+#include "tests/support/Cp1250.h"
 
 using namespace pelmora;
 

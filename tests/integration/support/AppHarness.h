@@ -25,12 +25,12 @@ namespace pelmora::test {
 
 // A company as the fake host knows it: identifier and the display name in its record.
 ComPtr<FakeCompany> MakeCompany(const std::shared_ptr<CallLog>& log,
-                                          const std::wstring& id,
-                                          const std::wstring& displayName);
+                                const std::wstring& id,
+                                const std::wstring& displayName);
 // A user as Login hands it out: the company list and the display name in its record.
 ComPtr<FakeUser> MakeUser(const std::shared_ptr<CallLog>& log,
-                                    const std::wstring& name,
-                                    const std::wstring& displayName);
+                          const std::wstring& name,
+                          const std::wstring& displayName);
 
 // One item of the "&Firma" menu as the tests compare it.
 struct MenuRow {

@@ -11,7 +11,10 @@
 namespace pelmora::test {
 
 // {5E1A7C20-3B6D-4F0E-9A51-2C8D74B310F6}: the tests' own class for the ProgID.
-inline constexpr CLSID kTestBusinessClass = {0x5E1A7C20, 0x3B6D, 0x4F0E, {0x9A, 0x51, 0x2C, 0x8D, 0x74, 0xB3, 0x10, 0xF6}};
+inline constexpr CLSID kTestBusinessClass = {0x5E1A7C20,
+                                             0x3B6D,
+                                             0x4F0E,
+                                             {0x9A, 0x51, 0x2C, 0x8D, 0x74, 0xB3, 0x10, 0xF6}};
 
 class BusinessClass {
 public:

@@ -65,9 +65,7 @@ public:
             throw std::runtime_error("no frame");
         return *frame;
     }
-    TFrmSeznamPohledavek* Frame() const {
-        return main->ListFrame();
-    }
+    TFrmSeznamPohledavek* Frame() const { return main->ListFrame(); }
 
     // A fresh fake business object behind the ProgID (the old registration goes first).
     void NewBusiness() {
