@@ -47,7 +47,7 @@ public:
     const std::wstring& Path() const { return path_; }
     // Closes the file now; false (GetLastError says why) when the system refused, as it may when
     // the data could not be written after all.
-    bool Close() { return !handle_ || ui::CloseKernelHandle()(handle_.Release()); }
+    bool Close() { return !handle_ || ui::CloseKernelHandle()(handle_.Release()) != FALSE; }
     // The file is the target's now: nothing to remove.
     void Release() { path_.clear(); }
 

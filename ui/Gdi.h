@@ -11,23 +11,13 @@
 
 namespace pelmora::ui {
 
-struct DeleteGdiObject {
-    void operator()(HGDIOBJ object) const { DeleteObject(object); }
-};
-struct DeleteMemoryDc {
-    void operator()(HDC dc) const { DeleteDC(dc); }
-};
-struct DestroyIconHandle {
-    void operator()(HICON icon) const { DestroyIcon(icon); }
-};
-
-using BrushHandle = UniqueHandle<HBRUSH, DeleteGdiObject>;
-using PenHandle = UniqueHandle<HPEN, DeleteGdiObject>;
-using FontHandle = UniqueHandle<HFONT, DeleteGdiObject>;
-using BitmapHandle = UniqueHandle<HBITMAP, DeleteGdiObject>;
-using RegionHandle = UniqueHandle<HRGN, DeleteGdiObject>;
-using DcHandle = UniqueHandle<HDC, DeleteMemoryDc>;  // from CreateCompatibleDC or CreateDC
-using IconHandle = UniqueHandle<HICON, DestroyIconHandle>;
+using BrushHandle = UniqueHandle<HBRUSH, CloseWith<DeleteObject>>;
+using PenHandle = UniqueHandle<HPEN, CloseWith<DeleteObject>>;
+using FontHandle = UniqueHandle<HFONT, CloseWith<DeleteObject>>;
+using BitmapHandle = UniqueHandle<HBITMAP, CloseWith<DeleteObject>>;
+using RegionHandle = UniqueHandle<HRGN, CloseWith<DeleteObject>>;
+using DcHandle = UniqueHandle<HDC, CloseWith<DeleteDC>>;  // from CreateCompatibleDC or CreateDC
+using IconHandle = UniqueHandle<HICON, CloseWith<DestroyIcon>>;
 
 inline BrushHandle SolidBrush(COLORREF color) {
     return BrushHandle(CreateSolidBrush(color));

@@ -53,34 +53,25 @@ private:
     H handle_ = NoHandle();
 };
 
-struct CloseKernelHandle {
-    // False when the system refused; GetLastError says why.
-    bool operator()(HANDLE handle) const { return CloseHandle(handle) != FALSE; }
+// The close function of an owner: calls the system's function that frees the handle.
+template <auto free>
+struct CloseWith {
+    template <class H>
+    auto operator()(H handle) const {
+        return free(handle);
+    }
 };
-struct CloseFind {
-    void operator()(HANDLE find) const { FindClose(find); }
-};
-struct FreeGlobal {
-    void operator()(HGLOBAL memory) const { GlobalFree(memory); }
-};
-struct DestroyImageList {
-    void operator()(HIMAGELIST images) const { ImageList_Destroy(images); }
-};
-struct DestroyAccelerators {
-    void operator()(HACCEL table) const { DestroyAcceleratorTable(table); }
-};
-struct CloseTheme {
-    void operator()(HTHEME theme) const { CloseThemeData(theme); }
-};
+// CloseHandle's answer: FALSE when the system refused; GetLastError says why.
+using CloseKernelHandle = CloseWith<CloseHandle>;
 
 // From CreateFileW.
 using FileHandle = UniqueHandle<HANDLE, CloseKernelHandle, InvalidHandleValueIsNone>;
 // From FindFirstFileW or FindFirstFileExW.
-using FindHandle = UniqueHandle<HANDLE, CloseFind, InvalidHandleValueIsNone>;
+using FindHandle = UniqueHandle<HANDLE, CloseWith<FindClose>, InvalidHandleValueIsNone>;
 // From GlobalAlloc, or handed over by a common dialog (DEVMODE, DEVNAMES).
-using GlobalHandle = UniqueHandle<HGLOBAL, FreeGlobal>;
-using ImageListHandle = UniqueHandle<HIMAGELIST, DestroyImageList>;
-using AcceleratorHandle = UniqueHandle<HACCEL, DestroyAccelerators>;
-using ThemeHandle = UniqueHandle<HTHEME, CloseTheme>;
+using GlobalHandle = UniqueHandle<HGLOBAL, CloseWith<GlobalFree>>;
+using ImageListHandle = UniqueHandle<HIMAGELIST, CloseWith<ImageList_Destroy>>;
+using AcceleratorHandle = UniqueHandle<HACCEL, CloseWith<DestroyAcceleratorTable>>;
+using ThemeHandle = UniqueHandle<HTHEME, CloseWith<CloseThemeData>>;
 
 }  // namespace pelmora::ui
