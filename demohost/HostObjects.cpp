@@ -671,23 +671,7 @@ public:
             prompt_ = prompt;
         });
     }
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 23)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 24)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 25)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 26)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 27)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 28)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 29)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 30)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 31)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 32)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 33)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 34)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 35)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 36)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 37)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 38)
-    PELMORA_RESERVED_SLOT(IVeskBusiness, 39)
+    PELMORA_IVESKBUSINESS_TRAILING_RESERVED_SLOTS
 
     // Runs the statement on the open company's database. `text` receives the statement as it
     // ran there, `flag` true; on failure the outputs are empty and the description is the

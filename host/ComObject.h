@@ -142,3 +142,23 @@ HRESULT CallSinkHandler(Sink* sink, const Handler& handler, Call&& call) noexcep
     HRESULT STDMETHODCALLTYPE Reserved##n(__VA_ARGS__) override { \
         return ReservedSlot(__uuidof(iface), L"" #iface, n);      \
     }
+
+// The placeholder slots 23 to 39 that end IVeskBusiness, for every object that serves it.
+#define PELMORA_IVESKBUSINESS_TRAILING_RESERVED_SLOTS \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 23)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 24)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 25)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 26)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 27)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 28)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 29)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 30)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 31)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 32)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 33)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 34)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 35)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 36)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 37)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 38)          \
+    PELMORA_RESERVED_SLOT(IVeskBusiness, 39)
