@@ -92,6 +92,32 @@ void PutAmount(char* dst,
     PutZerosLeft(dst + 1, field, width - 1);
 }
 
+// One field of the list into its place (field.width bytes at dst) by the field's rule.
+void PutField(char* dst,
+              const ExportRecordField& field,
+              std::wstring_view text,
+              const ShortDateParser& dates,
+              const LocaleFormat& locale,
+              const AnsiConverter& toAnsi,
+              std::string& scratch) {
+    switch (field.rule) {
+        case ExportFieldRule::ZerosLeft:
+            AssignAnsi(scratch, text, toAnsi);
+            PutZerosLeft(dst, scratch, field.width);
+            break;
+        case ExportFieldRule::SpacesRight:
+            AssignAnsi(scratch, text, toAnsi);
+            PutSpacesRight(dst, scratch, field.width);
+            break;
+        case ExportFieldRule::Date:
+            PutDate(dst, text, dates);
+            break;
+        case ExportFieldRule::Amount:
+            PutAmount(dst, field.width, text, locale, toAnsi, scratch);
+            break;
+    }
+}
+
 // Formats receivable records into a buffer; the own company's fields are converted once.
 class RecordWriter {
 public:
@@ -112,33 +138,18 @@ public:
         auto at = [line](size_t position) { return line + position - 1; };  // positions count from 1
 
         std::memcpy(at(1), "201", 3);
-        PutZerosLeft(at(5), Ansi(text(kColVS)), 20);
-        PutZerosLeft(at(26), Ansi(text(kColKS)), 10);
         std::memcpy(at(37), "0000000000", 10);
         *at(48) = '0';
-        PutDate(at(50), text(kColVystaveno), dates_);
-        PutDate(at(59), text(kColDatumDPH), dates_);
-        PutDate(at(68), text(kColSplatnost), dates_);
-        PutAmount(at(77), kExportAmountWidth, text(kColCelkem), locale_, toAnsi_, scratch_);
-        PutSpacesRight(at(94), Ansi(text(kColMena)), 3);
         std::memcpy(at(98), ico_.data(), 8);
         std::memcpy(at(107), account_.data(), 16);
         std::memcpy(at(124), bankCode_.data(), 4);
-        PutZerosLeft(at(129), Ansi(text(kColICOPr)), 8);
-        PutZerosLeft(at(138), Ansi(text(kColUcetPr)), 16);
-        PutZerosLeft(at(155), Ansi(text(kColKodPr)), 4);
-        PutAmount(at(160), kExportAmountWidth, text(kColCelkemKUhrade), locale_, toAnsi_, scratch_);
         *at(177) = '0';
-        PutSpacesRight(at(179), Ansi(text(kColMistoPrijemce)), 3);
+        for (const ExportRecordField& field : kExportRecordFields)
+            PutField(at(field.position), field, text(field.column), dates_, locale_, toAnsi_, scratch_);
         *at(183) = '-';
     }
 
 private:
-    std::string_view Ansi(std::wstring_view text) {
-        AssignAnsi(scratch_, text, toAnsi_);
-        return scratch_;
-    }
-
     const LocaleFormat& locale_;
     const AnsiConverter& toAnsi_;
     ShortDateParser dates_;
@@ -203,32 +214,16 @@ ExportKeyWriter::ExportKeyWriter(const LocaleFormat& locale, AnsiConverter toAns
 bool ExportKeyWriter::Key(const ReceivableRecords& records, size_t record, std::string& key) {
     key.assign(kExportKeyLength, ' ');
     char* at = key.data();
-    auto text = [&](int column) { return records.Text(record, column); };
-    auto zeros = [&](int column, size_t width) {
-        AssignAnsi(scratch_, text(column), toAnsi_);
-        PutZerosLeft(at, scratch_, width);
-        at += width;
-    };
     try {
-        zeros(kColVS, 20);
-        zeros(kColKS, 10);
-        for (int column : {kColVystaveno, kColDatumDPH, kColSplatnost}) {
-            PutDate(at, text(column), dates_);
-            at += 8;
+        for (const ExportRecordField& field : kExportRecordFields) {
+            if (!IsExportKeyField(field))
+                continue;
+            PutField(at, field, records.Text(record, field.column), dates_, locale_, toAnsi_, scratch_);
+            at += field.width;
         }
-        PutAmount(at, kExportAmountWidth, text(kColCelkem), locale_, toAnsi_, scratch_);
-        at += kExportAmountWidth;
     } catch (const ConversionError&) {
         return false;
     }
-    AssignAnsi(scratch_, text(kColMena), toAnsi_);
-    PutSpacesRight(at, scratch_, 3);
-    at += 3;
-    zeros(kColICOPr, 8);
-    zeros(kColUcetPr, 16);
-    zeros(kColKodPr, 4);
-    AssignAnsi(scratch_, text(kColMistoPrijemce), toAnsi_);
-    PutSpacesRight(at, scratch_, 3);
     return true;
 }
 

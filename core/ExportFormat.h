@@ -4,6 +4,7 @@
 // width and position counts bytes.
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,38 @@ std::string FormatReceivableRecord(const ReceivableRecords& records,
                                    const LocaleFormat& locale,
                                    const AnsiConverter& toAnsi);
 
+// How a field of the list is put into its place in a receivable record.
+enum class ExportFieldRule {
+    ZerosLeft,    // the text in the code page; a longer one keeps its last bytes, a shorter gets "0" in front
+    SpacesRight,  // the text in the code page; a longer one keeps its first bytes, a shorter gets spaces behind
+    Date,         // a short date as "yyyymmdd", eight spaces for none (FormatExportDate)
+    Amount,       // sign and hundredths (FormatExportAmount)
+};
+// A field of the list in a receivable record: its column, its place (position from 1, as in the
+// record's table) and width in bytes, and its rule.
+struct ExportRecordField {
+    int column;
+    size_t position;
+    size_t width;
+    ExportFieldRule rule;
+};
+// Every field of a receivable record that comes from the list, from left to right; the writer
+// converts them in this order. The rest of the record is fixed or the own company's.
+inline constexpr ExportRecordField kExportRecordFields[] = {
+    {kColVS, 5, 20, ExportFieldRule::ZerosLeft},
+    {kColKS, 26, 10, ExportFieldRule::ZerosLeft},
+    {kColVystaveno, 50, 8, ExportFieldRule::Date},
+    {kColDatumDPH, 59, 8, ExportFieldRule::Date},
+    {kColSplatnost, 68, 8, ExportFieldRule::Date},
+    {kColCelkem, 77, kExportAmountWidth, ExportFieldRule::Amount},
+    {kColMena, 94, 3, ExportFieldRule::SpacesRight},
+    {kColICOPr, 129, 8, ExportFieldRule::ZerosLeft},
+    {kColUcetPr, 138, 16, ExportFieldRule::ZerosLeft},
+    {kColKodPr, 155, 4, ExportFieldRule::ZerosLeft},
+    {kColCelkemKUhrade, 160, kExportAmountWidth, ExportFieldRule::Amount},
+    {kColMistoPrijemce, 179, 3, ExportFieldRule::SpacesRight},
+};
+
 // What a receivable is known by: every field of its record that the list holds as well and that
 // does not change once the invoice is issued, as it stands in a receivable record: VS (positions
 // 5-24), KS (26-35), the issue, VAT and due dates (50-75), the total (77-92), the currency
@@ -61,6 +94,23 @@ inline constexpr ExportKeyField kExportKeyFields[] = {
     {5, 20}, {26, 10}, {50, 8}, {59, 8}, {68, 8}, {77, 16}, {94, 3}, {129, 8}, {138, 16}, {155, 4}, {179, 3},
 };
 inline constexpr size_t kExportKeyLength = 20 + 10 + 8 + 8 + 8 + 16 + 3 + 8 + 16 + 4 + 3;
+// The key's fields are the record's fields of the list but what is left to pay, in their order.
+constexpr bool IsExportKeyField(const ExportRecordField& field) {
+    return field.column != kColCelkemKUhrade;
+}
+constexpr bool KeyFieldsAreTheRecordFields() {
+    size_t k = 0;
+    for (const ExportRecordField& field : kExportRecordFields) {
+        if (!IsExportKeyField(field))
+            continue;
+        if (k == std::size(kExportKeyFields) || kExportKeyFields[k].position != field.position ||
+            kExportKeyFields[k].width != field.width)
+            return false;
+        ++k;
+    }
+    return k == std::size(kExportKeyFields);
+}
+static_assert(KeyFieldsAreTheRecordFields());
 
 // The key of a receivable record as read from a file (278 bytes, without CR LF).
 std::string ExportKeyOfRecordLine(std::string_view line);
