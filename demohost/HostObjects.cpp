@@ -224,22 +224,7 @@ public:
     // Values as name-value pairs: value k at element 2k, its name at 2k + 1.
     explicit Record(std::vector<std::pair<std::wstring, std::wstring>> fields) : fields_(std::move(fields)) {}
 
-    PELMORA_RESERVED_SLOT(IVeskRecord, 7)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 8)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 9)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 10)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 11)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 12)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 13)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 14)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 15)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 16)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 17)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 18)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 19)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 20)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 21)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 22)
+    PELMORA_IVESKRECORD_RESERVED_SLOTS
 
     STDMETHODIMP Values(VARIANT* values) override {
         if (!values)

@@ -162,3 +162,22 @@ HRESULT CallSinkHandler(Sink* sink, const Handler& handler, Call&& call) noexcep
     PELMORA_RESERVED_SLOT(IVeskBusiness, 37)          \
     PELMORA_RESERVED_SLOT(IVeskBusiness, 38)          \
     PELMORA_RESERVED_SLOT(IVeskBusiness, 39)
+
+// The placeholder slots 7 to 22 of IVeskRecord, for every object that serves it.
+#define PELMORA_IVESKRECORD_RESERVED_SLOTS \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 7)  \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 8)  \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 9)  \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 10) \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 11) \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 12) \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 13) \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 14) \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 15) \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 16) \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 17) \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 18) \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 19) \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 20) \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 21) \
+    PELMORA_RESERVED_SLOT(IVeskRecord, 22)

@@ -196,22 +196,7 @@ public:
         : FakeObject(std::move(name), std::move(log)) {}
     std::vector<Value> values;  // Values answers them as a variant array from 0
     HRESULT STDMETHODCALLTYPE Values(VARIANT* out) override;
-    PELMORA_RESERVED_SLOT(IVeskRecord, 7)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 8)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 9)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 10)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 11)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 12)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 13)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 14)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 15)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 16)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 17)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 18)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 19)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 20)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 21)
-    PELMORA_RESERVED_SLOT(IVeskRecord, 22)
+    PELMORA_IVESKRECORD_RESERVED_SLOTS
 };
 
 class FakeCompany final : public FakeObject<IVeskCompany> {
