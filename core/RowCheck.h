@@ -1,0 +1,70 @@
+#pragma once
+// The check of every row of the list before it is sent: what the export would make of the row's
+// fields, by the export's own field rules (kExportRecordFields), and what factoring companies
+// usually refuse.
+//   - An error ("chyba"): the file would carry cut, changed or unreadable data, or the export
+//     would stop at this row.
+//   - A warning ("upozornění"): the row exports as it stands, but a factor is likely to refuse it.
+// The check runs once when the list loads; the reasons' sentences are made only for the row whose
+// tooltip is shown.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/ExportFormat.h"
+#include "core/LocaleText.h"
+#include "core/ReceivableRecords.h"
+
+namespace pelmora {
+
+// Whether every character of a text stands in the ANSI code page as itself (the Windows side:
+// WideCharToMultiByte with WC_NO_BEST_FIT_CHARS and the used-default flag). Only called for texts
+// with a character above U+007F.
+using AnsiFits = std::function<bool(std::wstring_view)>;
+
+// What the check compares with: the export's locale and code page, and the program's today.
+struct RowCheckRules {
+    LocaleFormat locale;
+    AnsiConverter toAnsi;  // as the export converts
+    AnsiFits fits;         // none: every character above U+007F counts as outside the code page
+    CalendarDate today;    // a due date before it is past
+};
+
+enum class RowIssueKind : uint8_t { Error, Warning };
+
+// One reason, for the tooltip: its kind, the column it is about (-1: the row as a whole) and a
+// short Czech sentence naming the field and what the file would hold.
+struct RowIssue {
+    RowIssueKind kind;
+    int column;
+    std::wstring text;
+};
+
+class RowChecks {
+public:
+    // Checks every record of the list; what was found of an earlier list goes.
+    void Run(const ReceivableRecords& records, const RowCheckRules& rules);
+    void Clear();
+
+    bool HasError(size_t record) const;
+    bool HasWarning(size_t record) const;
+    size_t ErrorCount() const;    // records with at least one error
+    size_t WarningCount() const;  // records with at least one warning
+
+    // Every reason of a record, errors first, in the record's field order. records and rules are
+    // the ones the check ran with.
+    std::vector<RowIssue> Issues(const ReceivableRecords& records, size_t record, const RowCheckRules& rules) const;
+    // The tooltip's lines for a record: "Chyba: …" and "Upozornění: …", one per reason, joined by
+    // line breaks; empty for a record without a reason.
+    std::wstring TipText(const ReceivableRecords& records, size_t record, const RowCheckRules& rules) const;
+
+private:
+    std::vector<uint8_t> flags_;  // per record: bit 0 error, bit 1 warning
+    size_t errors_ = 0;
+    size_t warnings_ = 0;
+};
+
+}  // namespace pelmora
