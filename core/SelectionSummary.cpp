@@ -19,6 +19,15 @@ const wchar_t* SentWord(size_t n) {
     return L"odeslan\u00FDch";
 }
 
+// "1 skrytá", "2 skryté", "5 skrytých".
+const wchar_t* HiddenWord(size_t n) {
+    if (n == 1)
+        return L"skryt\u00E1";
+    if (n >= 2 && n <= 4)
+        return L"skryt\u00E9";
+    return L"skryt\u00FDch";
+}
+
 }  // namespace
 
 std::wstring FormatSummaryAmount(int64_t tenThousandths, const AmountFormat& format) {
@@ -70,6 +79,12 @@ std::wstring SelectionSummaryText(const SelectionCounts& counts, const AmountFor
     }
     if (counts.unreadable)
         text += dot + std::to_wstring(counts.unreadable) + L" s ne\u010Ditelnou \u010D\u00E1stkou";
+    if (counts.withError)
+        text += dot + std::to_wstring(counts.withError) + L" s chybou";
+    if (counts.withWarning)
+        text += dot + std::to_wstring(counts.withWarning) + L" s upozorn\u011Bn\u00EDm";
+    if (counts.hidden)
+        text += dot + std::to_wstring(counts.hidden) + L" " + HiddenWord(counts.hidden);
     return text;
 }
 
@@ -103,8 +118,7 @@ void SelectionSummary::Prepare(const ReceivableRecords& records, wchar_t decimal
 
 SelectionCounts SelectionSummary::Count(const ReceivableRecords& records,
                                         wchar_t decimalSeparator,
-                                        const std::function<bool(size_t)>& isSent,
-                                        const std::function<bool(size_t)>& isMaybeSent) {
+                                        const RecordFlags& flags) {
     SelectionCounts counts;
     counts.records = records.RecordCount();
     std::vector<int64_t> totals;
@@ -119,10 +133,16 @@ SelectionCounts SelectionSummary::Count(const ReceivableRecords& records,
             used.assign(codes_.size(), false);
         }
         ++counts.ticked;
-        if (isSent && isSent(r))
+        if (flags.sent && flags.sent(r))
             ++counts.sent;
-        else if (isMaybeSent && isMaybeSent(r))
+        else if (flags.maybeSent && flags.maybeSent(r))
             ++counts.maybeSent;
+        if (flags.error && flags.error(r))
+            ++counts.withError;
+        if (flags.warning && flags.warning(r))
+            ++counts.withWarning;
+        if (flags.hidden && flags.hidden(r))
+            ++counts.hidden;
         const uint32_t currency = currencies_[r];
         if (currency == kUnreadable) {
             ++counts.unreadable;

@@ -334,9 +334,10 @@ void TFrmSeznamPohledavek::WaitForSentMarks() {
 }
 
 void TFrmSeznamPohledavek::UpdateSelectionSummary() {
-    pelmora::SelectionCounts counts = summary_.Count(
-        records_, locale_.decimalSeparator, [this](size_t record) { return sent_.IsSent(record); },
-        [this](size_t record) { return sent_.IsMaybeSent(record); });
+    pelmora::RecordFlags flags;
+    flags.sent = [this](size_t record) { return sent_.IsSent(record); };
+    flags.maybeSent = [this](size_t record) { return sent_.IsMaybeSent(record); };
+    pelmora::SelectionCounts counts = summary_.Count(records_, locale_.decimalSeparator, flags);
     counts.sentUnknown = sent_.Unknown();
     counts.tooLargeFiles = sent_.TooLarge();
     LB_Vyber.SetText(pelmora::SelectionSummaryText(counts, amountFormat_));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <utility>
 
 using namespace pelmora;
 
@@ -15,6 +17,13 @@ ReceivableTable::Row Row(std::wstring amount, std::wstring currency) {
     row[kColCelkemKUhrade] = std::move(amount);
     row[kColMena] = std::move(currency);
     return row;
+}
+
+RecordFlags SentFlags(std::function<bool(size_t)> sent, std::function<bool(size_t)> maybeSent = {}) {
+    RecordFlags flags;
+    flags.sent = std::move(sent);
+    flags.maybeSent = std::move(maybeSent);
+    return flags;
 }
 
 }  // namespace
@@ -58,7 +67,7 @@ TEST(SelectionSummary, CountsTicksAndTotalsPerCurrency) {
     auto isSent = [&](size_t r) { return sentRecords.count(r) > 0; };
 
     SelectionSummary summary;
-    SelectionCounts counts = summary.Count(table, L',', isSent);
+    SelectionCounts counts = summary.Count(table, L',', SentFlags(isSent));
     EXPECT_EQ(counts.records, 8u);
     EXPECT_EQ(counts.ticked, 7u);
     EXPECT_EQ(counts.sent, 2u);
@@ -77,10 +86,10 @@ TEST(SelectionSummary, CountsTicksAndTotalsPerCurrency) {
     table.SetTicked(5, false);
     table.SetTicked(6, false);
     table.SetTicked(7, false);
-    counts = summary.Count(table, L',', isSent);
+    counts = summary.Count(table, L',', SentFlags(isSent));
     EXPECT_EQ(SelectionSummaryText(counts, kCzech), L"Vybr\u00E1no 1 z 8 \u00B7 100,00 EUR");
     table.SetTicked(3, true);
-    counts = summary.Count(table, L',', isSent);
+    counts = summary.Count(table, L',', SentFlags(isSent));
     EXPECT_EQ(SelectionSummaryText(counts, kCzech),
               L"Vybr\u00E1no 2 z 8 \u00B7 1\u00A0099,00 EUR \u00B7 z toho 1 ji\u017E odeslan\u00E1");
 
@@ -156,8 +165,48 @@ TEST(SelectionSummary, CountsRecordsThatMayHaveBeenSentApart) {
     const std::set<size_t> sent = {0}, maybe = {1, 2, 4};  // record 4 is not ticked
     SelectionSummary summary;
     const SelectionCounts counts = summary.Count(
-        table, L',', [&](size_t r) { return sent.count(r) > 0; }, [&](size_t r) { return maybe.count(r) > 0; });
+        table, L',',
+        SentFlags([&](size_t r) { return sent.count(r) > 0; }, [&](size_t r) { return maybe.count(r) > 0; }));
     EXPECT_EQ(counts.ticked, 4u);
     EXPECT_EQ(counts.sent, 1u);
     EXPECT_EQ(counts.maybeSent, 2u);
+}
+
+// Errors, warnings and hidden rows are counted among the ticked records only, each on its own (a
+// record may have both an error and a warning), and said at the end of the line.
+TEST(SelectionSummary, CountsTickedRecordsWithErrorsWarningsAndHidden) {
+    ReceivableTable table;
+    for (int i = 0; i < 6; ++i)
+        table.Add(Row(L"1", L"CZK"), i != 5);
+    const std::set<size_t> errors = {0, 1, 5}, warnings = {1, 2, 5}, hidden = {3, 4, 5};  // record 5 is not ticked
+    auto in = [](const std::set<size_t>& set) { return [&set](size_t r) { return set.count(r) > 0; }; };
+    RecordFlags flags;
+    flags.error = in(errors);
+    flags.warning = in(warnings);
+    flags.hidden = in(hidden);
+    SelectionSummary summary;
+    const SelectionCounts counts = summary.Count(table, L',', flags);
+    EXPECT_EQ(counts.ticked, 5u);
+    EXPECT_EQ(counts.withError, 2u);
+    EXPECT_EQ(counts.withWarning, 2u);
+    EXPECT_EQ(counts.hidden, 2u);
+    EXPECT_EQ(SelectionSummaryText(counts, kCzech),
+              L"Vybr\u00E1no 5 z 6 \u00B7 5,00 CZK \u00B7 2 s chybou \u00B7 2 s "
+              L"upozorn\u011Bn\u00EDm \u00B7 2 skryt\u00E9");
+
+    struct Case {
+        size_t hidden;
+        const wchar_t* words;
+    };
+    for (const Case& c : {Case{1, L"1 skryt\u00E1"}, Case{4, L"4 skryt\u00E9"}, Case{5, L"5 skryt\u00FDch"},
+                          Case{21, L"21 skryt\u00FDch"}}) {
+        SelectionCounts some;
+        some.records = 30;
+        some.ticked = 25;
+        some.hidden = c.hidden;
+        EXPECT_EQ(SelectionSummaryText(some, kCzech), std::wstring(L"Vybr\u00E1no 25 z 30 \u00B7 ") + c.words);
+    }
+    // Nothing faulty, nothing hidden: the line says nothing of them.
+    EXPECT_EQ(SelectionSummaryText(summary.Count(table, L',', RecordFlags{}), kCzech),
+              L"Vybr\u00E1no 5 z 6 \u00B7 5,00 CZK");
 }
