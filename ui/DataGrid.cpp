@@ -423,7 +423,9 @@ void DataGrid::ShowSortArrows() {
         if (!Header_GetItem(header, i, &item))
             continue;
         item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-        if (listColumns_[static_cast<size_t>(i)] == sortColumn_)
+        // The tick column is too narrow for both: the arrow would take the place of its caption.
+        const int column = listColumns_[static_cast<size_t>(i)];
+        if (column == sortColumn_ && !columns_[static_cast<size_t>(column)].tick)
             item.fmt |= ascending_ ? HDF_SORTUP : HDF_SORTDOWN;
         Header_SetItem(header, i, &item);
     }

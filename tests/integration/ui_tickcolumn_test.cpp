@@ -1,6 +1,6 @@
-// The data grid's tick column: the marks that the check of a record puts beside its tick box,
-// painted in their colours on plain and on selected rows, and the column's header, which keeps
-// its caption readable when the grid is sorted by it.
+// The data grid's tick column: its header, which keeps its caption readable when the grid is sorted
+// by it, and the marks that the check of a record puts beside its tick box, painted in their
+// colours on plain and on selected rows.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/Application.h"
@@ -64,6 +65,70 @@ void InitControls() {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
     Application::Instance().SetTitle(L"Pelmora");
+}
+
+class GridTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitControls(); }
+    void SetUp() override { form = std::make_unique<GridForm>(); }
+    void TearDown() override { form.reset(); }
+
+    void ClickHeader(int listColumn) {
+        HWND header = form->grid.HeaderHwnd();
+        RECT rc{};
+        Header_GetItemRect(header, listColumn, &rc);
+        const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(header, WM_LBUTTONUP, 0, at);
+    }
+    // A header item's caption and its sort arrow: 1 up, -1 down, 0 none.
+    std::pair<std::wstring, int> HeaderItem(int listColumn) const {
+        wchar_t text[64] = {};
+        HDITEMW item{};
+        item.mask = HDI_TEXT | HDI_FORMAT;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        EXPECT_TRUE(Header_GetItem(form->grid.HeaderHwnd(), listColumn, &item));
+        return {text, (item.fmt & HDF_SORTUP) ? 1 : (item.fmt & HDF_SORTDOWN) ? -1 : 0};
+    }
+    std::vector<std::wstring> Names() const {
+        std::vector<std::wstring> names;
+        for (int row = 0; row < form->grid.RowCount(); ++row) {
+            wchar_t text[64] = {};
+            ListView_GetItemText(form->grid.ListHwnd(), row, 1, text, 64);
+            names.push_back(text);
+        }
+        return names;
+    }
+
+    std::unique_ptr<GridForm> form;
+};
+
+// Sorting by the tick column (a click on its header) orders the rows by their ticks, both ways,
+// and leaves its header without an arrow, so that its caption stays readable; another column's
+// arrow goes when the tick column becomes the sort column again.
+TEST_F(GridTest, SortingByTheTickColumnKeepsItsCaption) {
+    Source source({{L"a"}, {L"b", RowMark::None, true}, {L"c"}, {L"d", RowMark::None, true}});
+    form->grid.SetSource(&source);
+    using Header = std::pair<std::wstring, int>;
+
+    ClickHeader(0);
+    EXPECT_EQ(form->grid.SortColumn(), 0);
+    EXPECT_TRUE(form->grid.SortAscending());
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"a", L"c", L"b", L"d"}));
+    EXPECT_EQ(HeaderItem(0), Header(L"X", 0));
+    ClickHeader(0);
+    EXPECT_FALSE(form->grid.SortAscending());
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"b", L"d", L"a", L"c"}));
+    EXPECT_EQ(HeaderItem(0), Header(L"X", 0));
+
+    ClickHeader(1);
+    EXPECT_EQ(HeaderItem(1), Header(L"N\u00E1zev", 1));
+    EXPECT_EQ(HeaderItem(0), Header(L"X", 0));
+    ClickHeader(0);
+    EXPECT_EQ(form->grid.SortColumn(), 0);
+    EXPECT_EQ(HeaderItem(1), Header(L"N\u00E1zev", 0));
+    EXPECT_EQ(HeaderItem(0), Header(L"X", 0));
 }
 
 // At the design's 96 DPI and at 150 %, where the tick column and its state image are wider.
