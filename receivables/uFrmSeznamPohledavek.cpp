@@ -376,6 +376,13 @@ void TFrmSeznamPohledavek::UpdateSelectionSummary() {
 }
 
 // What the check found, then what the earlier exports hold of the record.
+// The check's finding beside the tick box: an error before a warning.
+RowMark TFrmSeznamPohledavek::RecordsSource::Mark(size_t record) const {
+    if (frame_.checks_.HasError(record))
+        return RowMark::Error;
+    return frame_.checks_.HasWarning(record) ? RowMark::Warning : RowMark::None;
+}
+
 std::wstring TFrmSeznamPohledavek::RecordsSource::TipText(size_t record) const {
     std::wstring tip = frame_.checks_.TipText(records_, record, frame_.checkRules_);
     const std::wstring sent = frame_.sent_.TipText(record, *frame_.tipDates_);

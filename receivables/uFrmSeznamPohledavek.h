@@ -149,6 +149,7 @@ private:
         void SetTicked(size_t record, bool ticked) override { records_.SetTicked(record, ticked); }
         bool Dimmed(size_t record) const override { return frame_.sent_.IsSent(record); }
         std::wstring TipText(size_t record) const override;
+        pelmora::ui::RowMark Mark(size_t record) const override;
 
     private:
         pelmora::ReceivableStore& records_;
