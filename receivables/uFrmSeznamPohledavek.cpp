@@ -118,7 +118,7 @@ void AddHeading(TDesignPanel& side, Panel& heading, const wchar_t* name, const w
     heading.SetColor(TFrmSeznamPohledavek::kDarkIndigo);
     heading.SetCaption(caption, TFrmSeznamPohledavek::kWhite);
     heading.SetFont(kTahomaBold);
-    side.Place(heading, 2, top, 180, 24);
+    side.PlaceAcross(heading, 2, top, 24);
 }
 
 void AddLabel(TDesignPanel& side, Label& label, const wchar_t* name, const wchar_t* caption, int top) {
@@ -141,9 +141,32 @@ void TDesignPanel::Place(Window& child, int left96, int top96, int width96, int 
     layout_.Place(child, DesignRect{left96, top96, width96, height96});
 }
 
+void TDesignPanel::PlaceAcross(Window& child, int left96, int top96, int height96) {
+    across_.emplace_back(&child, DesignRect{left96, top96, 0, height96});
+    PlaceAcrossOne(child, across_.back().second);
+}
+
+// The child keeps its left edge and takes the client area's width: it reaches past the right edge
+// by its left edge, which stays the design's.
+void TDesignPanel::PlaceAcrossOne(Window& child, const DesignRect& design) {
+    const RECT client = ClientRect();
+    const int left = child.Px(design.left);
+    const int top = child.Px(design.top);
+    child.SetBounds(RECT{left, top, left + client.right, top + child.Px(design.height)});
+}
+
+int TDesignPanel::DesignHeight96() const {
+    int bottom = layout_.Bottom96();
+    for (const auto& [child, design] : across_)
+        bottom = std::max(bottom, design.top + design.height);
+    return bottom;
+}
+
 void TDesignPanel::OnSize() {
     Panel::OnSize();
     layout_.Apply();
+    for (const auto& [child, design] : across_)
+        PlaceAcrossOne(*child, design);
 }
 
 const std::vector<std::wstring>& TFrmSeznamPohledavek::InstructionLines() {
@@ -193,51 +216,57 @@ void TFrmSeznamPohledavek::BuildLayout() {
     BuildListArea();
 }
 
-// The side panel: white, no bevel, the full height at the right edge. It takes no input as a
-// whole: its texts are read, never focused, selected or changed.
+// The side panel: white, no bevel, the full height at the right edge. Its content takes no input:
+// its texts are read, never focused, selected or changed. The panel around it takes only what
+// scrolls the content when the frame is too low for it (at a large DPI).
 void TFrmSeznamPohledavek::BuildSidePanel() {
-    Panel1.Create(*this, Align::Right, 200);
+    Panel1.Create(*this, Align::Right);
     Panel1.SetColor(kWhite);
     Panel1.SetName(L"Panel1");
+    Panel1Content.Create(Panel1);
+    Panel1Content.SetColor(kWhite);
+    Panel1Content.SetName(L"Panel1Content");
     BuildClientSection();
     BuildInstructionsSection();
     BuildAboutSection();
 
-    // No tab stop leads into the panel, and no click reaches its controls.
-    SetWindowLongPtrW(Panel1.Hwnd(), GWL_EXSTYLE,
-                      GetWindowLongPtrW(Panel1.Hwnd(), GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
-    EnableWindow(Panel1.Hwnd(), FALSE);
+    // No tab stop leads into the content, and no click reaches its controls.
+    SetWindowLongPtrW(
+        Panel1Content.Hwnd(), GWL_EXSTYLE,
+        GetWindowLongPtrW(Panel1Content.Hwnd(), GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
+    EnableWindow(Panel1Content.Hwnd(), FALSE);
+    Panel1.SetContent(Panel1Content, kSidePanelWidth96, Panel1Content.DesignHeight96());
 }
 
 void TFrmSeznamPohledavek::BuildClientSection() {
-    AddHeading(Panel1, Panel7, L"Panel7", L"Informace o klientovi", 0);
-    AddLabel(Panel1, Label5, L"Label5", L"N\u00E1zev", 34);
-    AddField(Panel1, cxedtNazev, L"cxedtNazev", 48);
-    AddLabel(Panel1, Label6, L"Label6", L"I\u010C", 74);
-    AddField(Panel1, cxedtIC, L"cxedtIC", 88);
-    AddLabel(Panel1, Label7, L"Label7", L"Bankovn\u00ED \u00FA\u010Det", 114);
-    AddField(Panel1, cxedtBankovniUcet, L"cxedtBankovniUcet", 128);
-    AddLabel(Panel1, Label8, L"Label8", L"Bankovn\u00ED k\u00F3d", 154);
-    AddField(Panel1, cxedtBankovniKod, L"cxedtBankovniKod", 168);
+    AddHeading(Panel1Content, Panel7, L"Panel7", L"Informace o klientovi", 0);
+    AddLabel(Panel1Content, Label5, L"Label5", L"N\u00E1zev", 34);
+    AddField(Panel1Content, cxedtNazev, L"cxedtNazev", 48);
+    AddLabel(Panel1Content, Label6, L"Label6", L"I\u010C", 74);
+    AddField(Panel1Content, cxedtIC, L"cxedtIC", 88);
+    AddLabel(Panel1Content, Label7, L"Label7", L"Bankovn\u00ED \u00FA\u010Det", 114);
+    AddField(Panel1Content, cxedtBankovniUcet, L"cxedtBankovniUcet", 128);
+    AddLabel(Panel1Content, Label8, L"Label8", L"Bankovn\u00ED k\u00F3d", 154);
+    AddField(Panel1Content, cxedtBankovniKod, L"cxedtBankovniKod", 168);
 }
 
 void TFrmSeznamPohledavek::BuildInstructionsSection() {
-    AddHeading(Panel1, Panel3, L"Panel3", L"Pokyny k obsluze", 203);
-    redtPokyny.Create(Panel1, RichTextFormat{L"Tahoma", 8, DEFAULT_CHARSET, kDarkIndigo, kWhite});
+    AddHeading(Panel1Content, Panel3, L"Panel3", L"Pokyny k obsluze", 203);
+    redtPokyny.Create(Panel1Content, RichTextFormat{L"Tahoma", 8, DEFAULT_CHARSET, kDarkIndigo, kWhite});
     redtPokyny.SetName(L"redtPokyny");
     redtPokyny.SetLines(InstructionLines());
-    Panel1.Place(redtPokyny, 3, 229, 182, 148);
+    Panel1Content.Place(redtPokyny, 3, 229, 182, 148);
 }
 
 void TFrmSeznamPohledavek::BuildAboutSection() {
-    AddHeading(Panel1, Panel8, L"Panel8", L"O programu", 377);
-    Image2.Create(Panel1, PaintLogo);
+    AddHeading(Panel1Content, Panel8, L"Panel8", L"O programu", 377);
+    Image2.Create(Panel1Content, PaintLogo);
     Image2.SetName(L"Image2");
-    Panel1.Place(Image2, 0, 411, 190, 50);
-    redtAdresa.Create(Panel1, RichTextFormat{L"Arial Unicode MS", 8, EASTEUROPE_CHARSET, kDarkIndigo, kWhite});
+    Panel1Content.Place(Image2, 0, 411, 190, 50);
+    redtAdresa.Create(Panel1Content, RichTextFormat{L"Arial Unicode MS", 8, EASTEUROPE_CHARSET, kDarkIndigo, kWhite});
     redtAdresa.SetName(L"redtAdresa");
     redtAdresa.SetLines(ContactLines());
-    Panel1.Place(redtAdresa, 1, 469, 199, 179);
+    Panel1Content.Place(redtAdresa, 1, 469, 199, 179);
 }
 
 // The list area: the button bar on top, the grid below it.
@@ -362,6 +391,13 @@ void TFrmSeznamPohledavek::UpdateSelectionSummary() {
 }
 
 // What the check found, then what the earlier exports hold of the record.
+// The check's finding beside the tick box: an error before a warning.
+RowMark TFrmSeznamPohledavek::RecordsSource::Mark(size_t record) const {
+    if (frame_.checks_.HasError(record))
+        return RowMark::Error;
+    return frame_.checks_.HasWarning(record) ? RowMark::Warning : RowMark::None;
+}
+
 std::wstring TFrmSeznamPohledavek::RecordsSource::TipText(size_t record) const {
     std::wstring tip = frame_.checks_.TipText(records_, record, frame_.checkRules_);
     const std::wstring sent = frame_.sent_.TipText(record, *frame_.tipDates_);

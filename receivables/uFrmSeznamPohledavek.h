@@ -42,12 +42,19 @@ struct TFrameContext {
 class TDesignPanel : public pelmora::ui::Panel {
 public:
     void Place(pelmora::ui::Window& child, int left96, int top96, int width96, int height96);
+    // A child as wide as the panel's client area, whatever the panel's width.
+    void PlaceAcross(pelmora::ui::Window& child, int left96, int top96, int height96);
+    // The lowest edge of the children, in 96-dpi units.
+    int DesignHeight96() const;
 
 protected:
     void OnSize() override;
 
 private:
+    void PlaceAcrossOne(pelmora::ui::Window& child, const pelmora::ui::DesignRect& design);
+
     pelmora::ui::DesignLayout layout_;
+    std::vector<std::pair<pelmora::ui::Window*, pelmora::ui::DesignRect>> across_;
 };
 
 class TFrmSeznamPohledavek : public pelmora::ui::Frame {
@@ -109,8 +116,11 @@ public:
     // The instructions under "Pokyny k obsluze", line by line.
     static const std::vector<std::wstring>& InstructionLines();
 
-    // Components, named as the program names them. The side panel first: it docks at the right.
-    TDesignPanel Panel1;
+    // Components, named as the program names them. The side panel first: it docks at the right,
+    // and its content scrolls in it when the frame is too low for it.
+    static constexpr int kSidePanelWidth96 = 200;
+    pelmora::ui::ScrollBox Panel1;
+    TDesignPanel Panel1Content;
     pelmora::ui::Panel Panel7;
     pelmora::ui::Label Label5;
     pelmora::ui::ReadOnlyEdit cxedtNazev;
@@ -143,6 +153,7 @@ private:
         void SetTicked(size_t record, bool ticked) override { records_.SetTicked(record, ticked); }
         bool Dimmed(size_t record) const override { return frame_.sent_.IsSent(record); }
         std::wstring TipText(size_t record) const override;
+        pelmora::ui::RowMark Mark(size_t record) const override;
 
     private:
         pelmora::ReceivableStore& records_;

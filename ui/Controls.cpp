@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "core/Error.h"
 
@@ -67,6 +68,163 @@ LRESULT Panel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         default:
             return DefaultHandler(msg, wp, lp);
     }
+}
+
+namespace {
+// Posted by a scroll box whose bar came or went: its parent lays out again with the new width.
+// Not at once: the box hears of its new height while the parent is placing its children.
+constexpr UINT kScrollBoxWidthChanged = WM_APP + 40;
+}  // namespace
+
+void ScrollBox::Create(Window& parent, Align align) {
+    Panel::Create(parent, align, 0);
+    // Its content is what the user reads; no dialog navigation goes into it through the box.
+    SetWindowLongPtrW(Hwnd(), GWL_EXSTYLE,
+                      GetWindowLongPtrW(Hwnd(), GWL_EXSTYLE) & ~static_cast<LONG_PTR>(WS_EX_CONTROLPARENT));
+}
+
+void ScrollBox::SetContent(Window& content, int width96, int height96) {
+    content_ = &content;
+    width96_ = width96;
+    height96_ = height96;
+    pos_ = 0;
+    SetAlignSize(WantedWidth());
+    OnSize();
+}
+
+bool ScrollBox::Scrolls() const {
+    return Hwnd() && (GetWindowLongPtrW(Hwnd(), GWL_STYLE) & WS_VSCROLL);
+}
+
+int ScrollBox::MaxPos() const {
+    const RECT rc = ClientRect();
+    return std::max(0, ContentHeight() - static_cast<int>(rc.bottom - rc.top));
+}
+
+// The bar's width as the panel shows it (Wine: not scaled for the DPI, unlike the system metric).
+int ScrollBox::WantedWidth() const {
+    RECT window{};
+    GetWindowRect(Hwnd(), &window);
+    const RECT client = ClientRect();
+    return Px(width96_) + (window.right - window.left) - (client.right - client.left);
+}
+
+void ScrollBox::OnSize() {
+    Panel::OnSize();
+    if (!content_)
+        return;
+    UpdateBar();
+    PlaceContent();
+}
+
+// The bar shows while the content is taller than the panel; its coming or going changes only the
+// panel's width, never its height, so the decision holds once the parent has laid out again.
+void ScrollBox::UpdateBar() {
+    const RECT rc = ClientRect();
+    const int page = rc.bottom - rc.top;
+    const bool scrolls = ContentHeight() > page;
+    if (scrolls != Scrolls())
+        ShowScrollBar(Hwnd(), SB_VERT, scrolls);
+    pos_ = std::clamp(pos_, 0, MaxPos());
+    if (scrolls) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMin = 0;
+        si.nMax = ContentHeight() - 1;
+        si.nPage = static_cast<UINT>(page);
+        si.nPos = pos_;
+        SetScrollInfo(Hwnd(), SB_VERT, &si, TRUE);
+    }
+    if (AlignSize() != WantedWidth())
+        PostMessageW(Hwnd(), kScrollBoxWidthChanged, 0, 0);
+}
+
+void ScrollBox::PlaceContent() {
+    const RECT rc = ClientRect();
+    content_->SetBounds(RECT{0, -pos_, rc.right, ContentHeight() - pos_});
+}
+
+void ScrollBox::ScrollTo(int pos) {
+    pos = std::clamp(pos, 0, MaxPos());
+    if (!content_ || pos == pos_)
+        return;
+    pos_ = pos;
+    SetScrollPos(Hwnd(), SB_VERT, pos_, TRUE);
+    PlaceContent();
+}
+
+void ScrollBox::OnVScroll(int code) {
+    const RECT rc = ClientRect();
+    const int page = rc.bottom - rc.top;
+    switch (code) {
+        case SB_LINEUP:
+            ScrollTo(pos_ - LineStep());
+            break;
+        case SB_LINEDOWN:
+            ScrollTo(pos_ + LineStep());
+            break;
+        case SB_PAGEUP:
+            ScrollTo(pos_ - page);
+            break;
+        case SB_PAGEDOWN:
+            ScrollTo(pos_ + page);
+            break;
+        case SB_TOP:
+            ScrollTo(0);
+            break;
+        case SB_BOTTOM:
+            ScrollTo(MaxPos());
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO si{};
+            si.cbSize = sizeof(si);
+            si.fMask = SIF_TRACKPOS;
+            if (GetScrollInfo(Hwnd(), SB_VERT, &si))
+                ScrollTo(si.nTrackPos);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+LRESULT ScrollBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case kScrollBoxWidthChanged:
+            if (content_ && AlignSize() != WantedWidth())
+                SetAlignSize(WantedWidth());
+            return 0;
+        case WM_VSCROLL:
+            OnVScroll(LOWORD(wp));
+            return 0;
+        case WM_MOUSEWHEEL:
+            if (!Scrolls())
+                break;  // the parent may scroll
+            ScrollTo(pos_ - MulDiv(GET_WHEEL_DELTA_WPARAM(wp), 3 * LineStep(), WHEEL_DELTA));
+            return 0;
+        case WM_LBUTTONDOWN:
+            if (Scrolls())
+                SetFocus(Hwnd());
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS;
+        case WM_KEYDOWN: {
+            static constexpr std::pair<WPARAM, int> keys[] = {{VK_UP, SB_LINEUP},    {VK_DOWN, SB_LINEDOWN},
+                                                              {VK_PRIOR, SB_PAGEUP}, {VK_NEXT, SB_PAGEDOWN},
+                                                              {VK_HOME, SB_TOP},     {VK_END, SB_BOTTOM}};
+            for (const auto& [key, code] : keys)
+                if (wp == key) {
+                    OnVScroll(code);
+                    return 0;
+                }
+            break;
+        }
+        default:
+            break;
+    }
+    return Panel::HandleMessage(msg, wp, lp);
 }
 
 void Splitter::Create(Window& parent, Align align, int size96) {

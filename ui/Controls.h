@@ -32,6 +32,41 @@ private:
     std::wstring caption_;
 };
 
+// A panel that shows one child of its own, the content, at a fixed size, and scrolls it vertically
+// when the content is taller than the panel: a scroll bar appears, for which the panel widens by
+// the bar's width (the content keeps its width), and the wheel, the arrow keys, Page Up, Page Down,
+// Home and End scroll it once a click has given the panel the focus. The panel docks to the left or
+// right edge with the content's width.
+class ScrollBox : public Panel {
+public:
+    void Create(Window& parent, Align align);
+    // The content (a child of this panel) and its size in 96-dpi units.
+    void SetContent(Window& content, int width96, int height96);
+    bool Scrolls() const;
+    int ScrollPos() const { return pos_; }
+    // Scrolls to pos pixels from the content's top, kept within the range.
+    void ScrollTo(int pos);
+
+protected:
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    void OnSize() override;
+
+private:
+    int ContentHeight() const { return Px(height96_); }
+    int MaxPos() const;
+    int LineStep() const { return Px(20); }
+    // The width that the panel docks with: the content's, and the bar's while it shows.
+    int WantedWidth() const;
+    void UpdateBar();
+    void PlaceContent();
+    void OnVScroll(int code);
+
+    Window* content_ = nullptr;
+    int width96_ = 0;
+    int height96_ = 0;
+    int pos_ = 0;
+};
+
 // A bar between an aligned control and the rest of its parent; dragging it resizes that control.
 class Splitter : public Window {
 public:

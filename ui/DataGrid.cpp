@@ -222,6 +222,12 @@ bool DataGrid::RowDimmed(int row) const {
     return source_ && row >= 0 && static_cast<size_t>(row) < count_ && source_->Dimmed(RecordAt(row));
 }
 
+RowMark DataGrid::RowMarkAt(int row) const {
+    if (!source_ || row < 0 || static_cast<size_t>(row) >= count_)
+        return RowMark::None;
+    return source_->Mark(RecordAt(row));
+}
+
 std::wstring DataGrid::RowTipText(int row) const {
     if (!source_ || row < 0 || static_cast<size_t>(row) >= count_)
         return {};
@@ -277,18 +283,52 @@ void DataGrid::OnTipText(NMTTDISPINFOW& info) {
 }
 
 LRESULT DataGrid::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
+    const int row = static_cast<int>(draw.nmcd.dwItemSpec);
     switch (draw.nmcd.dwDrawStage) {
         case CDDS_PREPAINT:
             return source_ ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
-        case CDDS_ITEMPREPAINT:
-            if (RowDimmed(static_cast<int>(draw.nmcd.dwItemSpec))) {
+        case CDDS_ITEMPREPAINT: {
+            LRESULT result = CDRF_DODEFAULT;
+            if (RowDimmed(row)) {
                 draw.clrText = GetSysColor(COLOR_GRAYTEXT);
-                return CDRF_NEWFONT;
+                result |= CDRF_NEWFONT;
             }
+            // The mark goes over what the list view has drawn of the row, its selection included.
+            if (HasTickColumn() && RowMarkAt(row) != RowMark::None)
+                result |= CDRF_NOTIFYPOSTPAINT;
+            return result;
+        }
+        case CDDS_ITEMPOSTPAINT:
+            DrawMark(draw.nmcd.hdc, row, RowMarkAt(row));
             return CDRF_DODEFAULT;
         default:
             return CDRF_DODEFAULT;
     }
+}
+
+// A record's mark stands at the right edge of its tick cell, where the state image leaves room
+// beside the tick box: an error as a bar, a warning as a wedge pointing at the box, so that the
+// two differ in shape as well as in colour. Drawn after the row, over its selection.
+void DataGrid::DrawMark(HDC dc, int row, RowMark mark) const {
+    RECT cell{};
+    if (mark == RowMark::None || !ListView_GetItemRect(list_.Hwnd(), row, &cell, LVIR_LABEL))
+        return;
+    const COLORREF color = mark == RowMark::Error ? kErrorMarkColor : kWarningMarkColor;
+    const RECT strip{cell.right - Px(kMarkWidth96), cell.top + Px(1), cell.right, cell.bottom - Px(1)};
+    if (strip.left >= strip.right || strip.top >= strip.bottom)
+        return;
+    if (mark == RowMark::Error) {
+        FillRect(dc, &strip, SolidBrush(color).Get());
+        return;
+    }
+    const BrushHandle brush = SolidBrush(color);
+    const PenHandle pen = SolidPen(1, color);
+    Selection fill(dc, brush.Get());
+    Selection outline(dc, pen.Get());
+    const POINT wedge[3] = {{strip.right - 1, strip.top},
+                            {strip.right - 1, strip.bottom - 1},
+                            {strip.left, (strip.top + strip.bottom) / 2}};
+    Polygon(dc, wedge, 3);
 }
 
 // A few selected rows are deselected one by one; a change of every row costs a visit of each.
@@ -383,7 +423,9 @@ void DataGrid::ShowSortArrows() {
         if (!Header_GetItem(header, i, &item))
             continue;
         item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-        if (listColumns_[static_cast<size_t>(i)] == sortColumn_)
+        // The tick column is too narrow for both: the arrow would take the place of its caption.
+        const int column = listColumns_[static_cast<size_t>(i)];
+        if (column == sortColumn_ && !columns_[static_cast<size_t>(column)].tick)
             item.fmt |= ascending_ ? HDF_SORTUP : HDF_SORTDOWN;
         Header_SetItem(header, i, &item);
     }

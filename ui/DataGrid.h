@@ -31,6 +31,10 @@ struct GridColumn {
     bool tick = false;     // the tick box column: the first column, and the only one the user changes
 };
 
+// What the check of a record found, shown as a mark in its tick column: a warning (amber) or an
+// error (red).
+enum class RowMark : uint8_t { None, Warning, Error };
+
 // What the grid shows: records addressed by index, cells by column index (the index in the
 // grid's column list, hidden columns included).
 class GridSource {
@@ -44,6 +48,8 @@ public:
     virtual bool Dimmed(size_t /*record*/) const { return false; }
     // The tooltip over a record's row; empty: none.
     virtual std::wstring TipText(size_t /*record*/) const { return {}; }
+    // The mark beside a record's tick box.
+    virtual RowMark Mark(size_t /*record*/) const { return RowMark::None; }
 };
 
 // The user's locale by its name (empty: the system can't say).
@@ -58,6 +64,10 @@ public:
     static constexpr int kGroupByBoxHeight96 = 30;
     // The component kit's text in the empty group-by strip.
     static constexpr wchar_t kGroupByBoxText[] = L"Drag a column header here to group by that column";
+    // The row marks' colours.
+    static constexpr COLORREF kErrorMarkColor = RGB(220, 20, 20);
+    static constexpr COLORREF kWarningMarkColor = RGB(245, 150, 0);
+    static constexpr int kMarkWidth96 = 4;
 
     DataGrid() = default;
     ~DataGrid() override;
@@ -97,6 +107,7 @@ public:
     // What a row shows beyond its texts: greyed texts, and the tooltip over it.
     bool RowDimmed(int row) const;
     std::wstring RowTipText(int row) const;
+    RowMark RowMarkAt(int row) const;
 
     // The strip above the headers into which headers would be dragged for grouping.
     void SetGroupByBoxVisible(bool visible);
@@ -129,6 +140,7 @@ private:
 
     LRESULT OnListNotify(NMHDR& nm);
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) const;
+    void DrawMark(HDC dc, int row, RowMark mark) const;
     void CreateTip();
     // The list's mouse messages reach the tooltip; a move onto another row asks for its text anew.
     void RelayToTip(UINT msg, WPARAM wp, LPARAM lp);

@@ -33,6 +33,13 @@ void DesignLayout::Apply() const {
         PlaceOne(p);
 }
 
+int DesignLayout::Bottom96() const {
+    int bottom = 0;
+    for (const Placement& p : placements_)
+        bottom = std::max(bottom, p.design.top + p.design.height);
+    return bottom;
+}
+
 void DesignLayout::PlaceOne(const Placement& p) {
     if (!p.control->Hwnd())
         return;

@@ -25,6 +25,8 @@ public:
     // Remembers the control's design rectangle and places it there at once.
     void Place(Window& control, DesignRect design);
     void Apply() const;
+    // The lowest edge of the placed controls, in 96-dpi units.
+    int Bottom96() const;
 
 private:
     struct Placement {

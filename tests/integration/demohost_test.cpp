@@ -296,11 +296,15 @@ TEST(DemoHost, CompanyListThroughTheProgramsCommaText) {
     ComPtr<IVeskUser> user = demo.User();
     Check(user->CompanyList(text.out(), 0, &count, &byRef), user);
     const std::vector<std::wstring> expected = {
-        L"ALFA",   L"Stavebniny Alfa", L"BETA",    L"Beta, s.r.o.",
-        L"GAMA 3", L"Gama, v.o.s.",    L"DELTA",   L"Delta Trans v likvidaci",
-        L"ARCHIV", L"Archiv 2019",     L"EPSILON", L"Epsilon (po\u0161kozen\u00e1 data)",
+        L"ALFA",    L"Stavebniny Alfa",
+        L"BETA",    L"Beta, s.r.o.",
+        L"GAMA 3",  L"Gama, v.o.s.",
+        L"DELTA",   L"Delta Trans v likvidaci",
+        L"ARCHIV",  L"Archiv 2019",
+        L"EPSILON", L"Epsilon (po\u0161kozen\u00e1 data)",
+        L"ZETA",    L"Zeta (kontrola \u0159\u00e1dk\u016f)",
     };
-    EXPECT_EQ(count, 6);  // the generated company is not listed without its count
+    EXPECT_EQ(count, 7);  // the generated company is not listed without its count
     EXPECT_EQ(pelmora::SplitCommaText(text.str()), expected) << Utf8(text.str());
 
     Connection novak(L"novak", L"novak");
@@ -501,6 +505,7 @@ TEST(DemoHost, TheCompanyQueryOnTheDemoData) {
         {L"ALFA", L"25461234", L"Stavebniny Alfa s.r.o.", L"2701554433", L"2010", 29},
         {L"BETA", L"63998530", L"Beta obchodn\u00ed, s.r.o.", L"35-4455667788", L"0100", 0},
         {L"GAMA 3", L"04511247", L"Gama, v.o.s.", nullptr, nullptr, 4},
+        {L"ZETA", L"08812345", L"Zeta sklo a keramika s.r.o.", L"2801234567", L"2010", 21},
     };
     for (const Case& c : cases) {
         Connection demo;
@@ -524,6 +529,73 @@ TEST(DemoHost, TheCompanyQueryOnTheDemoData) {
             EXPECT_EQ(TypeAt(rows, 0, 6), VT_NULL);
         }
     }
+}
+
+// ZETA's receivables carry what the check before sending looks for, each value as the host hands
+// it over: texts that the export would cut or refuse, an amount with three decimals, a zero and a
+// negative amount that the list still shows, a due date long past, a missing VS and IČO.
+TEST(DemoHost, TheRowCheckCasesOfZeta) {
+    Connection demo;
+    ASSERT_TRUE(demo.Open(L"ZETA"));
+    Business business(demo);
+    Check(business.object->put_Active(VARIANT_TRUE), business.object);
+    LONG count = 0;
+    Variant result = business.Query(pelmora::kReceivablesQuery, count);
+    VariantArray rows(result.get());
+    ASSERT_EQ(count, 21);
+    std::map<std::wstring, int> byDocument = RowsByDocument(rows);
+
+    struct Text {
+        const wchar_t* document;
+        LONG element;
+        const wchar_t* value;  // null: NULL
+    };
+    const Text texts[] = {
+        {L"FV260111", 2, L"1234567890123456789012345"},
+        {L"FV260112", 2, nullptr},
+        {L"FV260113", 2, L"2024/15"},
+        {L"FV260114", 4, L"12345678901"},
+        {L"FV260115", 20, L"CZ27082440"},
+        {L"FV260116", 20, L"123456789"},
+        {L"FV260117", 22, L"CZ6508000000192000145399"},
+        {L"FV260118", 26, L"\u0398\u03b5\u03c3\u03c3\u03b1\u03bb\u03bf\u03bd\u03af\u03ba\u03b7"},
+        {L"FV260124", 20, nullptr},
+        {L"FV260125", 2, L"260125"},
+        {L"FV260126", 2, L"260125"},
+        {L"FV260101", 18, L"Ostravsk\u00e9 sklo a.s."},
+        {L"FV260102", 18, L"\u010cesk\u00e1 keramika s.r.o."},
+    };
+    for (const Text& t : texts) {
+        ASSERT_EQ(byDocument.count(t.document), 1u) << Utf8(t.document);
+        const int r = byDocument[t.document];
+        if (t.value)
+            EXPECT_EQ(TextAt(rows, r, t.element), t.value) << Utf8(t.document) << " " << t.element;
+        else
+            EXPECT_EQ(TypeAt(rows, r, t.element), VT_NULL) << Utf8(t.document) << " " << t.element;
+    }
+    // The same customer for the same VS.
+    EXPECT_EQ(TextAt(rows, byDocument[L"FV260125"], 18), TextAt(rows, byDocument[L"FV260126"], 18));
+
+    struct Money {
+        const wchar_t* document;
+        LONGLONG total;  // 1/10000
+        LONGLONG left;
+    };
+    const Money amounts[] = {
+        {L"FV260119", 12345670, 12345670},    // three decimals
+        {L"FV260121", 0, 0},                  // zero
+        {L"DV260122", -12100000, -12100000},  // a credit note
+        {L"FV260106", 151250000, 100000000},  // a clean one, partly paid
+    };
+    for (const Money& m : amounts) {
+        ASSERT_EQ(byDocument.count(m.document), 1u) << Utf8(m.document);
+        EXPECT_EQ(MoneyAt(rows, byDocument[m.document], 12), m.total) << Utf8(m.document);
+        EXPECT_EQ(MoneyAt(rows, byDocument[m.document], 14), m.left) << Utf8(m.document);
+    }
+
+    SYSTEMTIME due = {};
+    ASSERT_TRUE(VariantTimeToSystemTime(VariantArray(rows.At(byDocument[L"FV010123"])).At(10).date, &due));
+    EXPECT_EQ(due.wYear * 10000 + due.wMonth * 100 + due.wDay, 20010331);
 }
 
 TEST(DemoHost, AFailingStatementsErrorTextReachesTheCaller) {

@@ -410,7 +410,9 @@ TEST_F(FrameTest, LayoutColoursAndTexts) {
     EXPECT_EQ(side.right, frame.right);
     EXPECT_EQ(side.bottom - side.top, frame.bottom);
     EXPECT_EQ(f.Panel1.Color(), RGB(255, 255, 255));
-    EXPECT_FALSE(IsWindowEnabled(f.Panel1.Hwnd()));  // read, never focused or changed
+    // Its content is read, never focused or changed; at this height nothing scrolls.
+    EXPECT_FALSE(IsWindowEnabled(f.Panel1Content.Hwnd()));
+    EXPECT_FALSE(GetWindowLongPtrW(f.Panel1.Hwnd(), GWL_STYLE) & WS_VSCROLL);
     EXPECT_EQ(bounds(f.pnlQuantumGrid).right, side.left);
     EXPECT_EQ(f.pnlQuantumGrid.Color(), RGB(166, 202, 240));
     EXPECT_EQ(bounds(f.pnlTlacitkoExport).bottom, 40);
@@ -429,7 +431,7 @@ TEST_F(FrameTest, LayoutColoursAndTexts) {
         const RECT rc = bounds(*h.panel);
         EXPECT_EQ(rc.left, 2);
         EXPECT_EQ(rc.top, h.top);
-        EXPECT_EQ(rc.right - rc.left, 180);
+        EXPECT_EQ(rc.right - rc.left, f.Panel1.ClientRect().right);  // across the panel
         EXPECT_EQ(rc.bottom - rc.top, 24);
         EXPECT_EQ(h.panel->Color(), RGB(51, 48, 119));
     }
@@ -490,6 +492,120 @@ TEST_F(FrameTest, LayoutColoursAndTexts) {
     EXPECT_EQ(f.redtPokyny.Format().color, RGB(51, 48, 119));
     EXPECT_TRUE(GetWindowLongPtrW(f.redtPokyny.Hwnd(), GWL_STYLE) & ES_READONLY);
 }
+
+// The side panel's content, in a frame too low for it, at the design's DPI and at 150 %: the panel
+// widens by a scroll bar, so that its content keeps its width, and the bar's range is the content
+// down to the foot of the address block, which scrolling brings into view; the wheel and the keys
+// scroll it once a click has given the panel the focus, while the content still takes no input.
+// At a full height the bar goes again. The headings span the panel at every DPI.
+class SidePanelTest : public FrameTest, public testing::WithParamInterface<UINT> {
+protected:
+    void Resize(int width, int height) {
+        SetWindowPos(main->Hwnd(), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+    }
+    static void Pump() {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            Application::Instance().ProcessMessage(msg);
+    }
+    // The address block's rectangle in the panel's client area, as far as the panel shows it.
+    static RECT InPanel(const TFrmSeznamPohledavek& f, const pelmora::ui::Window& w) {
+        RECT rc{};
+        GetWindowRect(w.Hwnd(), &rc);
+        MapWindowPoints(nullptr, f.Panel1.Hwnd(), reinterpret_cast<POINT*>(&rc), 2);
+        return rc;
+    }
+    static SCROLLINFO Bar(const TFrmSeznamPohledavek& f) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        si.fMask = SIF_ALL;
+        EXPECT_TRUE(GetScrollInfo(f.Panel1.Hwnd(), SB_VERT, &si));
+        return si;
+    }
+};
+
+TEST_P(SidePanelTest, ContentScrollsWhenTheFrameIsTooLow) {
+    const UINT dpi = GetParam();
+    business->results = {SqlResult{{Receivable(L"FV-1", L"1")}}, SqlResult{{OwnCompany()}}};
+    TFrmSeznamPohledavek& f = Open();
+    ShowAndLayOut();
+    if (dpi != 96) {
+        RECT suggested{0, 0, 1280, 1000};
+        SendMessageW(main->Hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        Pump();
+    }
+    ASSERT_EQ(f.Dpi(), dpi);
+    auto px = [&](int units96) { return MulDiv(units96, static_cast<int>(dpi), 96); };
+    // Low enough that the address block's foot is below the panel's.
+    Resize(1280, px(500));
+    HWND panel = f.Panel1.Hwnd();
+    const RECT client = f.Panel1.ClientRect();
+    ASSERT_LT(client.bottom, InPanel(f, f.redtAdresa).bottom);
+
+    ASSERT_TRUE(GetWindowLongPtrW(panel, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(client.right, px(200));
+    EXPECT_EQ(f.Panel1.BoundsInParent().right, f.ClientRect().right);
+    EXPECT_EQ(f.pnlQuantumGrid.BoundsInParent().right, f.Panel1.BoundsInParent().left);
+    for (const pelmora::ui::Panel* heading : {&f.Panel7, &f.Panel3, &f.Panel8}) {
+        const RECT rc = heading->BoundsInParent();
+        EXPECT_EQ(rc.left, px(2));
+        EXPECT_EQ(rc.right - rc.left, client.right);
+    }
+    const SCROLLINFO bar = Bar(f);
+    EXPECT_EQ(bar.nMin, 0);
+    EXPECT_EQ(bar.nMax + 1, InPanel(f, f.redtAdresa).bottom);  // the content ends with the address
+    EXPECT_EQ(static_cast<int>(bar.nPage), client.bottom);
+    EXPECT_EQ(bar.nPos, 0);
+
+    // The bar's end shows the address block whole, down to its foot.
+    SendMessageW(panel, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(Bar(f).nPos, bar.nMax + 1 - client.bottom);
+    EXPECT_EQ(InPanel(f, f.redtAdresa).bottom, client.bottom);
+    SendMessageW(panel, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(InPanel(f, f.redtAdresa).bottom, client.bottom) << "not beyond the end";
+    SendMessageW(panel, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(InPanel(f, f.Panel7).top, 0);
+
+    // A click gives the panel the focus; the wheel and the keys scroll it.
+    SendMessageW(panel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(panel, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(GetFocus(), panel);
+    SendMessageW(panel, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    const int afterWheel = Bar(f).nPos;
+    EXPECT_GT(afterWheel, 0);
+    EXPECT_EQ(InPanel(f, f.Panel7).top, -afterWheel);
+    SendMessageW(panel, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    EXPECT_EQ(Bar(f).nPos, 0);
+    struct Key {
+        UINT key;
+        int pos;
+    };
+    const int page = static_cast<int>(client.bottom);
+    const int last = bar.nMax + 1 - page;
+    for (const Key& k : {Key{VK_END, last}, Key{VK_HOME, 0}, Key{VK_NEXT, std::min(last, page)}, Key{VK_PRIOR, 0}}) {
+        SendMessageW(panel, WM_KEYDOWN, k.key, 0);
+        EXPECT_EQ(Bar(f).nPos, k.pos) << k.key;
+    }
+    SendMessageW(panel, WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_GT(Bar(f).nPos, 0);
+    EXPECT_FALSE(IsWindowEnabled(f.Panel1Content.Hwnd()));
+
+    // Room enough again: no bar, the content at its top, the panel as wide as the design. (At 150 %
+    // a window of the test screen's height is still too low: the case that made the panel scroll.)
+    if (dpi != 96)
+        return;
+    Resize(1280, 1000);
+    EXPECT_FALSE(GetWindowLongPtrW(panel, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_EQ(InPanel(f, f.Panel7).top, 0);
+    EXPECT_EQ(f.Panel1.BoundsInParent().right - f.Panel1.BoundsInParent().left, px(200));
+    EXPECT_EQ(f.pnlQuantumGrid.BoundsInParent().right, f.Panel1.BoundsInParent().left);
+    EXPECT_GE(f.Panel1.ClientRect().bottom, InPanel(f, f.redtAdresa).bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, SidePanelTest, testing::Values(96u, 144u), [](const auto& info) {
+    return "At" + std::to_string(info.param);
+});
 
 TEST_F(FrameTest, GridColumns) {
     business->results = {SqlResult{{Receivable(L"FV-1", L"1")}}, SqlResult{{OwnCompany()}}};

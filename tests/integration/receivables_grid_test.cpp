@@ -104,6 +104,31 @@ TEST_F(GridTest, HeaderClickSortsByTextAndLeavesRecordOrder) {
     EXPECT_TRUE(f.Records().IsTicked(2));
 }
 
+// Each row's mark is what the check found in its record (an error before a warning), and it goes
+// with the record when the rows are sorted.
+TEST_F(GridTest, RowsAreMarkedByTheirRecordsCheck) {
+    using pelmora::ui::RowMark;
+    SqlResult rows;
+    rows.rows = {
+        Receivable(L"FV-0", L"100"),                        // clean
+        Receivable(L"FV-1", L"1234567890123456789012345"),  // a VS longer than its field
+        Receivable(L"FV-2", L"102", Value::Date(2008, 3, 5), Value::Date(2008, 3, 6),
+                   Value::Date(2027, 1, 4)),  // due the day before the tests' clock
+        Receivable(L"FV-3", L"2024/3", Value::Date(2008, 3, 5), Value::Date(2008, 3, 6), Value::Date(2027, 1, 4)),
+    };
+    business->results = {rows, SqlResult{{OwnCompany()}}};
+    TFrmSeznamPohledavek& f = Open();
+    ShowAndLayOut();
+    list = f.cxgrdSeznamPohledavek.ListHwnd();
+    const RowMark marks[] = {RowMark::None, RowMark::Error, RowMark::Warning, RowMark::Error};
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(f.cxgrdSeznamPohledavek.RowMarkAt(row), marks[row]) << row;
+    ClickHeader(1);
+    ClickHeader(1);  // by "Doklad", descending: FV-3 first
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(f.cxgrdSeznamPohledavek.RowMarkAt(row), marks[3 - row]) << row;
+}
+
 TEST_F(GridTest, TypingFindsNothing) {
     OpenWith({L"a", L"b", L"c"});
     Select(0);
