@@ -119,6 +119,7 @@ TEST_F(GridTest, RowsAreMarkedByTheirRecordsCheck) {
     business->results = {rows, SqlResult{{OwnCompany()}}};
     TFrmSeznamPohledavek& f = Open();
     ShowAndLayOut();
+    f.WaitForChecks();  // the check runs beside the painting
     list = f.cxgrdSeznamPohledavek.ListHwnd();
     const RowMark marks[] = {RowMark::None, RowMark::Error, RowMark::Warning, RowMark::Error};
     for (int row = 0; row < 4; ++row)
