@@ -14,6 +14,8 @@
 
 #include "core/ReceivableRecords.h"
 #include "core/ReceivableStore.h"
+#include "core/RowCheck.h"
+#include "core/RowFind.h"
 #include "core/SelectionSummary.h"
 #include "core/SentExports.h"
 #include "core/SettingsStore.h"
@@ -83,6 +85,12 @@ public:
     void WaitForSentMarks();
     // The line beside "Exportovat", brought up to date with the ticks.
     void UpdateSelectionSummary();
+    // Shows the rows that the text under "Hledat:" and the ticked boxes beside it keep, and
+    // says in the summary how many ticked rows they hide.
+    void ApplyFilter();
+
+    // Ctrl+F anywhere in the frame goes to "Hledat:"; Esc there empties it.
+    bool PreviewKey(const MSG& msg) override;
 
     // The host business object (empty without a connected session) and its sink.
     IVeskBusiness* Business() const { return business_.Get(); }
@@ -120,6 +128,13 @@ public:
     TDesignPanel pnlTlacitkoExport;
     pelmora::ui::PushButton cxbtnExportovat;
     pelmora::ui::Label LB_Vyber;  // the selection summary
+    // The strip under the button bar that narrows the rows shown.
+    TDesignPanel pnlHledat;
+    pelmora::ui::Label LB_Hledat;
+    pelmora::ui::TextEdit edtHledat;
+    pelmora::ui::CheckBox chkJenNeodeslane;
+    pelmora::ui::CheckBox chkJenSChybou;
+    pelmora::ui::CheckBox chkJenSUpozornenim;
     pelmora::ui::DataGrid cxgrdSeznamPohledavek;
 
 private:
@@ -161,6 +176,7 @@ private:
     void BuildInstructionsSection();
     void BuildAboutSection();
     void BuildListArea();
+    void BuildFindStrip();
     void LoadFromHost();
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
     std::wstring ExecuteSql(const wchar_t* statement, pelmora::Variant& rows, LONG& count);
@@ -170,6 +186,8 @@ private:
     RecordsSource source_{records_, *this};
     pelmora::TClient client_;
     pelmora::SentExports sent_;
+    pelmora::RowChecks checks_;
+    pelmora::RowFinder finder_;  // the shown columns' texts, folded when the list loads
     pelmora::SelectionSummary summary_;
     pelmora::LocaleFormat locale_;
     pelmora::AmountFormat amountFormat_;
