@@ -77,7 +77,7 @@ TEST(RowFind, FindsIgnoringCaseAndDiacritics) {
         {L"ostrav", {0}},       {L"OSTRAVSK\u00C9", {0}},
         {L"CESKA", {1}},        {L"\u010Desk", {1, 2}},  // "česk": both "Česká" and "CESKY"
         {L"spori", {1}},        {L"zelezna", {3}},
-        {L"\u017Eel", {3}},       {L"fv-2008/", {0, 1, 2}},  // another column: Doklad
+        {L"\u017Eel", {3}},     {L"fv-2008/", {0, 1, 2}},  // another column: Doklad
         {L"dob", {3}},          {L"12 345", {2}},          // a typed space finds the no-break space of an amount
         {L"czk", {0, 1, 2, 3}}, {L"kr\u016Fmlov", {2}},    // the typed text is folded too
         {L"sklo a.s.", {0}},    {L"sklo  a.s.", {}},
