@@ -341,9 +341,13 @@ LRESULT DataGrid::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
 }
 
 // A few selected rows are deselected one by one; a change of every row costs a visit of each.
+// Wine: looking for a selected row visits the rows one by one, so none is looked for when none
+// is selected.
 void DataGrid::ClearSelection() {
     HWND list = list_.Hwnd();
     const UINT selected = ListView_GetSelectedCount(list);
+    if (selected == 0)
+        return;
     if (selected > 64) {
         SetEveryRowState(0, LVIS_SELECTED);
         return;

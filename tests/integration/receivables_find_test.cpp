@@ -183,6 +183,24 @@ TEST_F(FindTest, KeysAndClicksTickOnlyTheRowsShown) {
     EXPECT_TRUE(r.IsTicked(3));
 }
 
+// A change of the rows takes the selection away; the focused record keeps the focus while it is
+// shown, and without a focused row Space ticks nothing.
+TEST_F(FindTest, TheFocusStaysWithItsRecordWhileShown) {
+    TFrmSeznamPohledavek& f = OpenSix();
+    Select(3);  // FV-4
+    Type(f, L"les");
+    ASSERT_EQ(ShownDoklady(), (Rows{L"FV-4", L"FV-5"}));
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), 0);
+    EXPECT_EQ(ListView_GetSelectedCount(list), 0u);
+    Type(f, L"lesy");
+    ASSERT_EQ(ShownDoklady(), Rows{L"FV-5"});
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_FOCUSED), -1);
+    Key(VK_SPACE);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_FALSE(f.Records().IsTicked(i)) << i;
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 0 z 6");
+}
+
 // The ticks stay on rows that a filter hides; the summary counts them: "skrytá", "skryté",
 // "skrytých".
 TEST_F(FindTest, HiddenTicksStayAndTheSummaryCountsThem) {
