@@ -328,6 +328,13 @@ int Run(long receivables, int repeats) {
         grid.SetFilter([](size_t record) { return record != 7; });
         return Now() - begin;
     });
+    const double allRowsTime = Median(std::max(repeats, 5), [&] {
+        const double begin = Now();
+        grid.SetFilter({});
+        const double end = Now();
+        grid.SetFilter([](size_t record) { return record != 7; });
+        return end - begin;
+    });
     const double hiddenSummaryTime = Median(std::max(repeats, 5), [&] {
         const double begin = Now();
         frame->UpdateSelectionSummary();
@@ -338,8 +345,9 @@ int Run(long receivables, int repeats) {
         RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         return Now() - begin;
     });
-    std::printf("  of a key: the grid's rows %.1f ms, the summary %.1f ms, a paint %.1f ms (%d rows)\n", rowsTime * 1e3,
-                hiddenSummaryTime * 1e3, paintTime * 1e3, grid.RowCount());
+    std::printf(
+        "  of a key: the grid's rows %.1f ms (all of them again: %.1f ms), the summary %.1f ms, a paint %.1f ms\n",
+        rowsTime * 1e3, allRowsTime * 1e3, hiddenSummaryTime * 1e3, paintTime * 1e3);
     SendMessageW(edit, WM_CHAR, L'9', 0);
     std::printf("  summary with rows hidden: %ls\n", frame->LB_Vyber.Text().c_str());
     typed("Esc", [&] {
