@@ -11,6 +11,7 @@
 #include "core/ExportFormat.h"
 #include "core/ExportOverview.h"
 #include "core/PrintLayout.h"
+#include "core/RowCheck.h"
 #include "tests/support/Cp1250.h"
 
 using namespace pelmora;
@@ -84,6 +85,21 @@ void BM_WriteSameBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(content.size() * state.iterations()));
 }
 BENCHMARK(BM_WriteSameBytes)->Arg(0)->Arg(1)->ArgNames({"fsync"})->Unit(benchmark::kMillisecond);
+
+// The check of every row as the list loads, with the export's own field rules.
+void BM_RowCheck(benchmark::State& state) {
+    const ReceivableTable& table = Company();
+    RowCheckRules rules{kCzech, kCp1250, [](std::wstring_view text) { return pelmora::test::FitsCp1250(text); },
+                        CalendarDate{2010, 6, 1}};
+    RowChecks checks;
+    for (auto _ : state) {
+        checks.Run(table, rules);
+        benchmark::DoNotOptimize(checks.ErrorCount());
+    }
+    state.counters["errors"] = static_cast<double>(checks.ErrorCount());
+    state.counters["warnings"] = static_cast<double>(checks.WarningCount());
+}
+BENCHMARK(BM_RowCheck)->Unit(benchmark::kMillisecond);
 
 void BM_BuildExportOverview(benchmark::State& state) {
     const ReceivableTable& table = Company();

@@ -27,6 +27,7 @@
 #include "core/ExportFileName.h"
 #include "core/ExportFormat.h"
 #include "core/ReceivablesSql.h"
+#include "core/RowCheck.h"
 #include "core/SentExports.h"
 #include "core/UserLocale.h"
 #include "host/ComUtil.h"
@@ -36,6 +37,7 @@
 #include "receivables/ReceivablesLoad.h"
 #include "receivables/uFrmSeznamPohledavek.h"
 #include "ui/Application.h"
+#include "ui/Clock.h"
 #include "ui/DataGrid.h"
 #include "ui/Form.h"
 #include "ui/IniFile.h"
@@ -233,6 +235,21 @@ int Run(long receivables, int repeats) {
                 loadTime * 1e3, fillTime * 1e3, 100 * loadTime / sqlTime);
     std::printf("  store: %zu bytes for %zu bytes of texts    = %.2f x\n", store.HeapBytes(), store.TextBytes(),
                 static_cast<double>(store.HeapBytes()) / static_cast<double>(store.TextBytes()));
+
+    // The check of every row, as the frame runs it once the rows are in.
+    pelmora::RowChecks checks;
+    const SYSTEMTIME now = pelmora::ui::LocalNow();
+    const pelmora::RowCheckRules rules{pelmora::UserLocaleFormat(), pelmora::ToAnsiCodePage, pelmora::FitsAnsiCodePage,
+                                       pelmora::CalendarDate{now.wYear, now.wMonth, now.wDay}};
+    const double checkTime = Median(repeats, [&] {
+        const double start = Now();
+        checks.Run(store, rules);
+        return Now() - start;
+    });
+    std::printf(
+        "  row check of every row                     %8.1f ms  = %.1f%% of the program's share"
+        " (%zu with an error, %zu with a warning)\n",
+        checkTime * 1e3, 100 * checkTime / loadTime, checks.ErrorCount(), checks.WarningCount());
 
     // The whole list command as the user runs it, for reference: both statements, the frame.
     TfrmPriklad main;

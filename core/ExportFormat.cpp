@@ -45,14 +45,16 @@ void PutSpacesRight(char* dst, std::string_view text, size_t width) {
     }
 }
 
-void PutDate(char* dst, std::wstring_view text, const ShortDateParser& dates) {
-    if (text.empty()) {
-        std::memset(dst, ' ', 8);
+// The eight digits "yyyymmdd" of a date, nothing for an empty text.
+void DateValue(std::wstring_view text, const ShortDateParser& dates, std::string& value) {
+    value.clear();
+    if (text.empty())
         return;
-    }
     const CalendarDate date = dates.Parse(text);
+    value.resize(8);
     int values[3] = {date.year, date.month, date.day};
     int widths[3] = {4, 2, 2};
+    char* dst = value.data();
     for (int f = 0; f < 3; ++f) {
         for (int k = widths[f] - 1; k >= 0; --k) {
             dst[k] = static_cast<char>('0' + values[f] % 10);
@@ -62,34 +64,52 @@ void PutDate(char* dst, std::wstring_view text, const ShortDateParser& dates) {
     }
 }
 
-// The amount field into dst (width bytes); scratch holds the separator's bytes when it isn't ASCII.
-void PutAmount(char* dst,
-               size_t width,
-               std::wstring_view text,
-               const LocaleFormat& locale,
-               const AnsiConverter& toAnsi,
-               std::string& scratch) {
-    const double value = ParseLocaleNumber(text, locale);
-    const double hundredths = std::fabs(value) * 100;
+// "+" for an amount above zero, else "-", then its hundredths in the platform's general number
+// form (with the code page's bytes of a separator outside ASCII).
+void AmountValue(std::wstring_view text, const LocaleFormat& locale, const AnsiConverter& toAnsi, std::string& value) {
+    const double number = ParseLocaleNumber(text, locale);
+    const double hundredths = std::fabs(number) * 100;
     if (!std::isfinite(hundredths))
         throw ConversionError(L"'" + std::wstring(text) + L"' is not a valid number");
-    dst[0] = value > 0 ? '+' : '-';
 
     char digits[32];
     const bool asciiSeparator = static_cast<unsigned long>(locale.decimalSeparator) < 0x80;
-    size_t length =
+    const size_t length =
         FormatGeneralNumber(hundredths, asciiSeparator ? static_cast<char>(locale.decimalSeparator) : '.', digits);
-    std::string_view field(digits, length);
-    if (!asciiSeparator && field.find('.') != std::string_view::npos) {
-        // A separator outside ASCII takes the code page's bytes for it.
-        std::string separator;
-        AssignAnsi(separator, std::wstring_view(&locale.decimalSeparator, 1), toAnsi);
-        scratch.assign(digits, field.find('.'));
-        scratch += separator;
-        scratch.append(field.substr(field.find('.') + 1));
-        field = scratch;
+    value.assign(1, number > 0 ? '+' : '-');
+    const std::string_view field(digits, length);
+    const size_t point = asciiSeparator ? std::string_view::npos : field.find('.');
+    if (point == std::string_view::npos) {
+        value.append(field);
+        return;
     }
-    PutZerosLeft(dst + 1, field, width - 1);
+    std::string separator;
+    AssignAnsi(separator, std::wstring_view(&locale.decimalSeparator, 1), toAnsi);
+    value.append(field.substr(0, point));
+    value += separator;
+    value.append(field.substr(point + 1));
+}
+
+// The value into its place (field.width bytes at dst) by the field's rule.
+void PutValue(char* dst, const ExportRecordField& field, std::string_view value) {
+    switch (field.rule) {
+        case ExportFieldRule::ZerosLeft:
+            PutZerosLeft(dst, value, field.width);
+            break;
+        case ExportFieldRule::SpacesRight:
+            PutSpacesRight(dst, value, field.width);
+            break;
+        case ExportFieldRule::Date:
+            if (value.empty())
+                std::memset(dst, ' ', field.width);
+            else
+                std::memcpy(dst, value.data(), field.width);
+            break;
+        case ExportFieldRule::Amount:
+            dst[0] = value[0];
+            PutZerosLeft(dst + 1, value.substr(1), field.width - 1);
+            break;
+    }
 }
 
 // One field of the list into its place (field.width bytes at dst) by the field's rule.
@@ -100,22 +120,8 @@ void PutField(char* dst,
               const LocaleFormat& locale,
               const AnsiConverter& toAnsi,
               std::string& scratch) {
-    switch (field.rule) {
-        case ExportFieldRule::ZerosLeft:
-            AssignAnsi(scratch, text, toAnsi);
-            PutZerosLeft(dst, scratch, field.width);
-            break;
-        case ExportFieldRule::SpacesRight:
-            AssignAnsi(scratch, text, toAnsi);
-            PutSpacesRight(dst, scratch, field.width);
-            break;
-        case ExportFieldRule::Date:
-            PutDate(dst, text, dates);
-            break;
-        case ExportFieldRule::Amount:
-            PutAmount(dst, field.width, text, locale, toAnsi, scratch);
-            break;
-    }
+    ExportFieldValue(field, text, dates, locale, toAnsi, scratch);
+    PutValue(dst, field, scratch);
 }
 
 // Formats receivable records into a buffer; the own company's fields are converted once.
@@ -177,9 +183,31 @@ std::string PadSpacesRight(std::string_view text, size_t width) {
     return out;
 }
 
+void ExportFieldValue(const ExportRecordField& field,
+                      std::wstring_view text,
+                      const ShortDateParser& dates,
+                      const LocaleFormat& locale,
+                      const AnsiConverter& toAnsi,
+                      std::string& value) {
+    switch (field.rule) {
+        case ExportFieldRule::ZerosLeft:
+        case ExportFieldRule::SpacesRight:
+            AssignAnsi(value, text, toAnsi);
+            break;
+        case ExportFieldRule::Date:
+            DateValue(text, dates, value);
+            break;
+        case ExportFieldRule::Amount:
+            AmountValue(text, locale, toAnsi, value);
+            break;
+    }
+}
+
 std::string FormatExportDate(std::wstring_view text, const ShortDateParser& dates) {
+    std::string value;
+    DateValue(text, dates, value);
     std::string out(8, ' ');
-    PutDate(out.data(), text, dates);
+    PutValue(out.data(), ExportRecordField{kColVystaveno, 1, 8, ExportFieldRule::Date}, value);
     return out;
 }
 
@@ -193,9 +221,10 @@ std::string FormatExportAmount(std::wstring_view text,
                                const AnsiConverter& toAnsi) {
     if (width < 1)
         throw std::invalid_argument("FormatExportAmount: width must be at least 1");
+    std::string value;
+    AmountValue(text, locale, toAnsi, value);
     std::string out(width, '0');
-    std::string scratch;
-    PutAmount(out.data(), width, text, locale, toAnsi, scratch);
+    PutValue(out.data(), ExportRecordField{kColCelkem, 1, width, ExportFieldRule::Amount}, value);
     return out;
 }
 

@@ -81,6 +81,19 @@ inline constexpr ExportRecordField kExportRecordFields[] = {
     {kColMistoPrijemce, 179, 3, ExportFieldRule::SpacesRight},
 };
 
+// What the writer makes of a field's text before fitting it into its place: the text in the code
+// page (ZerosLeft, SpacesRight), "yyyymmdd" or nothing for an empty date (Date), or "+" or "-" and
+// the hundredths in the platform's general number form (Amount). The place then takes field.width
+// bytes of it by the rule: a longer value is cut, an Amount keeps its sign and the last
+// field.width - 1 bytes of the rest. Throws ConversionError naming a date or number that can't be
+// read, as the writer does.
+void ExportFieldValue(const ExportRecordField& field,
+                      std::wstring_view text,
+                      const ShortDateParser& dates,
+                      const LocaleFormat& locale,
+                      const AnsiConverter& toAnsi,
+                      std::string& value);
+
 // What a receivable is known by: every field of its record that the list holds as well and that
 // does not change once the invoice is issued, as it stands in a receivable record: VS (positions
 // 5-24), KS (26-35), the issue, VAT and due dates (50-75), the total (77-92), the currency

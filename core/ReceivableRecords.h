@@ -31,6 +31,25 @@ enum ReceivableColumn : int {
     kReceivableColumnCount = 15,
 };
 
+// The grid's column captions, as the user reads them; column 14 is never shown and has none.
+inline constexpr std::wstring_view kReceivableColumnCaptions[kReceivableColumnCount] = {
+    L"X",
+    L"Doklad",
+    L"VS",
+    L"KS",
+    L"Vystaveno",
+    L"Splatnost",
+    L"Datum DPH",
+    L"Celkem",
+    L"Celkem k \u00FAhrad\u011B",
+    L"M\u011Bna",
+    L"N\u00E1zev p\u0159.",
+    L"I\u010CO p\u0159.",
+    L"\u00DA\u010Det p\u0159.",
+    L"K\u00F3d p\u0159.",
+    L"",
+};
+
 // The open company's own details; empty texts until loaded, and when the company query has no row.
 struct TClient {
     std::wstring ICO;

@@ -70,6 +70,15 @@ std::string ToAnsiCodePage(std::wstring_view text) {
     return out;
 }
 
+bool FitsAnsiCodePage(std::wstring_view text) {
+    if (text.empty())
+        return true;
+    BOOL usedDefault = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), nullptr,
+                                      0, nullptr, &usedDefault);
+    return n > 0 && !usedDefault;
+}
+
 std::wstring ProgramDirectory() {
     const std::wstring settings = ui::SettingsPath();
     const size_t slash = settings.find_last_of(L"\\/");

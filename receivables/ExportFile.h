@@ -12,6 +12,9 @@ namespace pelmora {
 
 // The text in the machine's ANSI code page (WideCharToMultiByte, CP_ACP).
 std::string ToAnsiCodePage(std::wstring_view text);
+// Whether every character of the text stands in the machine's ANSI code page as itself: no
+// character is replaced by the default one or by a look-alike (WC_NO_BEST_FIT_CHARS).
+bool FitsAnsiCodePage(std::wstring_view text);
 
 // The directory of the program's executable, without a trailing backslash.
 std::wstring ProgramDirectory();

@@ -27,23 +27,19 @@ constexpr UINT kSentMarksReady = WM_APP + 1;
 const std::vector<GridColumn>& ReceivableColumns() {
     // Widths in pixels; 0 is the grid's default width. Column 14 holds the customer's place for
     // the export and is never shown.
-    static const std::vector<GridColumn> columns = {
-        {L"X", 20, true, false, true},
-        {L"Doklad", 83},
-        {L"VS"},
-        {L"KS"},
-        {L"Vystaveno"},
-        {L"Splatnost", 0, true, true},
-        {L"Datum DPH", 0, true, true},
-        {L"Celkem"},
-        {L"Celkem k \u00FAhrad\u011B"},
-        {L"M\u011Bna", 48},
-        {L"N\u00E1zev p\u0159.", 89},
-        {L"I\u010CO p\u0159."},
-        {L"\u00DA\u010Det p\u0159."},
-        {L"K\u00F3d p\u0159."},
-        {L"", 0, false},
-    };
+    static const std::vector<GridColumn> columns = [] {
+        std::vector<GridColumn> list;
+        for (const std::wstring_view caption : pelmora::kReceivableColumnCaptions)
+            list.push_back(GridColumn{std::wstring(caption)});
+        list[pelmora::kColVybrano] = {std::wstring(list[pelmora::kColVybrano].caption), 20, true, false, true};
+        list[pelmora::kColDoklad].width96 = 83;
+        list[pelmora::kColSplatnost].movable = true;
+        list[pelmora::kColDatumDPH].movable = true;
+        list[pelmora::kColMena].width96 = 48;
+        list[pelmora::kColNazevPr].width96 = 89;
+        list[pelmora::kColMistoPrijemce].visible = false;
+        return list;
+    }();
     return columns;
 }
 
@@ -334,6 +330,10 @@ void TFrmSeznamPohledavek::LoadFromHost() {
     LONG count = 0;
     ExecuteSql(pelmora::kReceivablesQuery, rows, count);
     pelmora::LoadReceivableRows(records_, rows.get(), count);
+    const SYSTEMTIME now = LocalNow();
+    checkRules_ = pelmora::RowCheckRules{locale_, pelmora::ToAnsiCodePage, pelmora::FitsAnsiCodePage,
+                                         pelmora::CalendarDate{now.wYear, now.wMonth, now.wDay}};
+    checks_.Run(records_, checkRules_);
     finder_.Prepare(records_);
     cxgrdSeznamPohledavek.SetSource(&source_);
     cxgrdSeznamPohledavek.SetGroupByBoxVisible(false);
@@ -409,6 +409,8 @@ void TFrmSeznamPohledavek::UpdateSelectionSummary() {
     pelmora::RecordFlags flags;
     flags.sent = [this](size_t record) { return sent_.IsSent(record); };
     flags.maybeSent = [this](size_t record) { return sent_.IsMaybeSent(record); };
+    flags.error = [this](size_t record) { return checks_.HasError(record); };
+    flags.warning = [this](size_t record) { return checks_.HasWarning(record); };
     if (cxgrdSeznamPohledavek.Filtered())
         flags.hidden = [this](size_t record) { return !cxgrdSeznamPohledavek.RecordShown(record); };
     pelmora::SelectionCounts counts = summary_.Count(records_, locale_.decimalSeparator, flags);
@@ -418,8 +420,13 @@ void TFrmSeznamPohledavek::UpdateSelectionSummary() {
     InvalidateRect(LB_Vyber.Hwnd(), nullptr, TRUE);
 }
 
+// What the check found, then what the earlier exports hold of the record.
 std::wstring TFrmSeznamPohledavek::RecordsSource::TipText(size_t record) const {
-    return frame_.sent_.TipText(record, *frame_.tipDates_);
+    std::wstring tip = frame_.checks_.TipText(records_, record, frame_.checkRules_);
+    const std::wstring sent = frame_.sent_.TipText(record, *frame_.tipDates_);
+    if (!tip.empty() && !sent.empty())
+        tip += L"\r\n";
+    return tip + sent;
 }
 
 std::wstring TFrmSeznamPohledavek::ExecuteSql(const wchar_t* statement, pelmora::Variant& rows, LONG& count) {

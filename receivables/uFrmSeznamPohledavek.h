@@ -82,6 +82,10 @@ public:
     // the user-interface thread while the list loads and come in a moment after it (the grid then
     // greys them and the summary counts them); WaitForSentMarks takes them at once.
     const pelmora::SentExports& Sent() const { return sent_; }
+    // What the check found of every record when the list loaded, by the export's own field rules
+    // and the program's today; and the rules it ran with (the tooltips' reasons are made by them).
+    const pelmora::RowChecks& Checks() const { return checks_; }
+    const pelmora::RowCheckRules& CheckRules() const { return checkRules_; }
     void WaitForSentMarks();
     // The line beside "Exportovat", brought up to date with the ticks.
     void UpdateSelectionSummary();
@@ -186,6 +190,7 @@ private:
     RecordsSource source_{records_, *this};
     pelmora::TClient client_;
     pelmora::SentExports sent_;
+    pelmora::RowCheckRules checkRules_;
     pelmora::RowChecks checks_;
     pelmora::RowFinder finder_;  // the shown columns' texts, folded when the list loads
     pelmora::SelectionSummary summary_;

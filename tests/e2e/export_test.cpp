@@ -291,10 +291,11 @@ TEST_F(ExportEndToEnd, ExportedRowsAreCountedWhenTheListLoadsAgain) {
         << testing::PrintToString(summary);
 
     test::TickByKeyboard(gama.list, {0, 2});
-    // 18 876,00 + 1 573,00 CZK, in the locale's separators.
+    // 18 876,00 + 1 573,00 CZK, in the locale's separators; both were due before the program's day.
     auto twoTicked = [](const std::wstring& s) {
-        return s.rfind(L"Vybr\u00E1no 2 z 4 \u00B7 20", 0) == 0 && s.size() > 10 &&
-               s.substr(s.size() - 10) == L"449,00 CZK";
+        const std::wstring end = L"449,00 CZK \u00B7 2 s upozorn\u011Bn\u00EDm";
+        return s.rfind(L"Vybr\u00E1no 2 z 4 \u00B7 20", 0) == 0 && s.size() > end.size() &&
+               s.substr(s.size() - end.size()) == end;
     };
     EXPECT_TRUE(WaitForSummary(main, twoTicked, summary)) << testing::PrintToString(summary);
 

@@ -123,6 +123,17 @@ TEST(ExportFile, AnsiCodePageAndProgramDirectory) {
     EXPECT_EQ(pelmora::ToAnsiCodePage(L""), "");
     EXPECT_EQ(pelmora::ToAnsiCodePage(L"CZK 123"), "CZK 123");
 
+    // Whether a text stands in the code page as itself: a look-alike ("ø" as "o") does not count.
+    struct Fit {
+        const wchar_t* text;
+        bool fits;
+    };
+    for (const Fit& f :
+         {Fit{L"", true}, Fit{L"\u017Dlu\u0165ou\u010Dk\u00FD k\u016F\u0148", true}, Fit{L"\u0150r \u20AC", true},
+          Fit{L"?", true}, Fit{L"Gr\u00F8n", false}, Fit{L"\u0416ilina", false}, Fit{L"a\u4E2D", false}}) {
+        EXPECT_EQ(pelmora::FitsAnsiCodePage(f.text), f.fits) << pelmora::ToAnsiCodePage(f.text);
+    }
+
     wchar_t exe[MAX_PATH];
     const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
     const std::wstring path(exe, n);

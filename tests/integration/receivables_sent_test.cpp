@@ -174,7 +174,7 @@ TEST_F(SentTest, AFailedExportMarksNothing) {
     ASSERT_EQ(boxes->Calls().size(), 1u);  // the conversion error
     EXPECT_EQ(f.Sent().SentCount(), 0u);
     EXPECT_FALSE(f.cxgrdSeznamPohledavek.RowDimmed(0));
-    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 2 z 2" + dot + L"500,00 CZK");
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 2 z 2" + dot + L"500,00 CZK" + dot + L"1 s chybou");  // the date
 }
 
 TEST_F(SentTest, TheTipNamesEveryFileWithItsDay) {
@@ -205,7 +205,9 @@ TEST_F(SentTest, InvoicesAlikeThatAFileHoldsFewerOfMayHaveBeenSent) {
     f.WaitForSentMarks();
 
     const std::wstring maybe = L"Mo\u017En\u00E1 odesl\u00E1no: 0104DF.DAT (" + Date(2027, 1, 4) + L")";
-    const std::wstring tips[] = {maybe, L"", maybe};
+    // Their empty VS is an error of the check, named first.
+    const std::wstring noVs = L"Chyba: VS chyb\u00ED: do souboru se zap\u00ED\u0161e sam\u00E9 nuly.";
+    const std::wstring tips[] = {noVs + L"\r\n" + maybe, noVs, noVs + L"\r\n" + maybe};
     for (int r = 0; r < 3; ++r) {
         EXPECT_FALSE(f.Sent().IsSent(r)) << r;
         EXPECT_FALSE(f.cxgrdSeznamPohledavek.RowDimmed(r)) << r;
@@ -213,8 +215,8 @@ TEST_F(SentTest, InvoicesAlikeThatAFileHoldsFewerOfMayHaveBeenSent) {
     }
     for (int r = 0; r < 3; ++r)
         f.cxgrdSeznamPohledavek.ToggleTick(r);
-    EXPECT_EQ(Summary(f),
-              L"Vybr\u00E1no 3 z 3" + dot + L"750,00 CZK" + dot + L"z toho 2 mo\u017En\u00E1 odeslan\u00E9");
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 3 z 3" + dot + L"750,00 CZK" + dot +
+                              L"z toho 2 mo\u017En\u00E1 odeslan\u00E9" + dot + L"3 s chybou");
 }
 
 // The marks are found beside the loading and come by themselves, with the summary brought up to date.
@@ -315,7 +317,7 @@ TEST_F(SentTest, SummaryAmountsInTheUsersFormatPerCurrency) {
                               dot + L"1" + format.thousandsSeparator + L"234" + format.thousandsSeparator + L"567" +
                               std::wstring(1, format.decimalSeparator) + L"89 EUR" + dot + L"250" +
                               std::wstring(1, format.decimalSeparator) + L"00" + dot +
-                              L"1 s ne\u010Ditelnou \u010D\u00E1stkou");
+                              L"1 s ne\u010Ditelnou \u010D\u00E1stkou" + dot + L"1 s chybou");
 }
 
 }  // namespace

@@ -37,4 +37,15 @@ inline std::string ToCp1250(std::wstring_view text) {
     return out;
 }
 
+// Whether every character of a text is one of the table's (or ASCII): the stand-in for the
+// platform's check with WC_NO_BEST_FIT_CHARS.
+inline bool FitsCp1250(std::wstring_view text) {
+    const std::string bytes = ToCp1250(text);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (bytes[i] == '?' && text[i] != L'?')
+            return false;
+    }
+    return true;
+}
+
 }  // namespace pelmora::test

@@ -33,7 +33,7 @@ std::vector<Value> Receivable(const std::wstring& doklad,
                               const std::wstring& vs,
                               Value issued = Value::Date(2008, 3, 5),
                               Value vatDate = Value::Date(2008, 3, 6),
-                              Value dueDate = Value::Date(2008, 3, 19),
+                              Value dueDate = Value::Date(2027, 3, 19),  // after the tests' clock: not yet due
                               Value total = Value::Currency(12345000),
                               Value remaining = Value::Currency(2500000));
 // The open company's row of the company query.
