@@ -287,6 +287,39 @@ TEST_F(FindTest, OnlyUnsentRows) {
     EXPECT_EQ(ShownDoklady(), (Rows{L"FV-A", L"FV-C"}));
 }
 
+// "Jen s chybou" and "Jen s upozorněním": the rows that the check finds faulty or risky (the tests'
+// clock stands at 5 January 2027); both ticked, the rows with both; with a text, those of them
+// that hold it.
+TEST_F(FindTest, OnlyRowsWithAnErrorOrAWarning) {
+    std::vector<Value> pastDue =
+        Receivable(L"FV-3", L"333", Value::Date(2008, 3, 5), Value::Date(2008, 3, 6), Value::Date(2027, 1, 4));
+    std::vector<Value> credit = Receivable(L"FV-5", L"2024/5", Value::Date(2008, 3, 5), Value::Date(2008, 3, 6),
+                                           Value::Date(2026, 12, 1), Value::Currency(-12345000));
+    business->results = {SqlResult{{Receivable(L"FV-1", L"111"), Receivable(L"FV-2", L"1234567890123456789012345"),
+                                    pastDue, credit, Receivable(L"FV-6", L"666")}},
+                         SqlResult{{OwnCompany()}}};
+    TFrmSeznamPohledavek& f = Open();
+    ShowAndLayOut();
+    list = f.cxgrdSeznamPohledavek.ListHwnd();
+    ASSERT_TRUE(f.Checks().HasError(1));
+    ASSERT_TRUE(f.Checks().HasWarning(2));
+    ASSERT_TRUE(f.Checks().HasError(3) && f.Checks().HasWarning(3));
+
+    Click(f.chkJenSChybou);
+    EXPECT_EQ(ShownDoklady(), (Rows{L"FV-2", L"FV-5"}));
+    Click(f.chkJenSUpozornenim);
+    EXPECT_EQ(ShownDoklady(), Rows{L"FV-5"});
+    Click(f.chkJenSChybou);
+    EXPECT_EQ(ShownDoklady(), (Rows{L"FV-3", L"FV-5"}));
+    Type(f, L"fv-3");
+    EXPECT_EQ(ShownDoklady(), Rows{L"FV-3"});
+    Click(f.chkJenSUpozornenim);
+    EXPECT_EQ(ShownDoklady(), Rows{L"FV-3"});
+    Type(f, L"");
+    EXPECT_EQ(ShownDoklady(), (Rows{L"FV-1", L"FV-2", L"FV-3", L"FV-5", L"FV-6"}));
+    EXPECT_FALSE(f.cxgrdSeznamPohledavek.Filtered());
+}
+
 // Ctrl+F from anywhere in the frame goes to the field; Esc there empties it and every row comes
 // back. Tab leads from "Exportovat" through the strip into the grid.
 TEST_F(FindTest, CtrlFFocusesTheFieldAndEscEmptiesIt) {
