@@ -236,7 +236,8 @@ int Run(long receivables, int repeats) {
     std::printf("  store: %zu bytes for %zu bytes of texts    = %.2f x\n", store.HeapBytes(), store.TextBytes(),
                 static_cast<double>(store.HeapBytes()) / static_cast<double>(store.TextBytes()));
 
-    // The check of every row, as the frame runs it once the rows are in.
+    // The check of every row, timed on its own: the frame runs it on a worker beside the painting,
+    // so the share above does not wait for it; the marks come this much after the rows.
     pelmora::RowChecks checks;
     const SYSTEMTIME now = pelmora::ui::LocalNow();
     const pelmora::RowCheckRules rules{pelmora::UserLocaleFormat(), pelmora::ToAnsiCodePage, pelmora::FitsAnsiCodePage,
@@ -247,8 +248,8 @@ int Run(long receivables, int repeats) {
         return Now() - start;
     });
     std::printf(
-        "  row check of every row                     %8.1f ms  = %.1f%% of the program's share"
-        " (%zu with an error, %zu with a warning)\n",
+        "  row check of every row, on its worker       %8.1f ms  (%.1f%% of the share, not waited for;"
+        " %zu with an error, %zu with a warning)\n",
         checkTime * 1e3, 100 * checkTime / loadTime, checks.ErrorCount(), checks.WarningCount());
 
     // The whole list command as the user runs it, for reference: both statements, the frame.

@@ -263,13 +263,18 @@ private:
 
 }  // namespace
 
-void RowChecks::Run(const ReceivableRecords& records, const RowCheckRules& rules) {
+void RowChecks::Run(const ReceivableRecords& records, const RowCheckRules& rules, const std::atomic<bool>* cancel) {
     Clear();
     const size_t count = records.RecordCount();
     flags_.assign(count, 0);
     RecordChecker checker(rules);
-    for (size_t r = 0; r < count; ++r)
+    for (size_t r = 0; r < count; ++r) {
+        if (cancel && r % 4096 == 0 && cancel->load(std::memory_order_relaxed)) {
+            Clear();
+            return;
+        }
         flags_[r] = checker.Check(records, r, nullptr);
+    }
 
     // The same VS for the same customer more than once: every such record gets the warning. The
     // records are ordered by their pair's hash; only records of equal hashes are compared.
@@ -333,7 +338,7 @@ std::vector<RowIssue> RowChecks::Issues(const ReceivableRecords& records,
                                         size_t record,
                                         const RowCheckRules& rules) const {
     std::vector<RowIssue> issues;
-    if (record >= records.RecordCount() || (record < flags_.size() && flags_[record] == 0))
+    if (record >= records.RecordCount() || record >= flags_.size() || flags_[record] == 0)
         return issues;
     RecordChecker(rules).Check(records, record, &issues);
 
@@ -377,6 +382,35 @@ std::wstring RowChecks::TipText(const ReceivableRecords& records, size_t record,
         text += issue.text;
     }
     return text;
+}
+
+RowCheckWorker::~RowCheckWorker() {
+    Stop();
+}
+
+void RowCheckWorker::Start(const ReceivableRecords& records, RowCheckRules rules, std::function<void()> onDone) {
+    Stop();
+    cancel_ = false;
+    result_.Clear();
+    worker_ = std::thread([this, &records, rules = std::move(rules), onDone = std::move(onDone)] {
+        result_.Run(records, rules, &cancel_);
+        if (!cancel_ && onDone)
+            onDone();
+    });
+}
+
+void RowCheckWorker::Stop() {
+    cancel_ = true;
+    if (worker_.joinable())
+        worker_.join();
+}
+
+RowChecks RowCheckWorker::Take() {
+    if (worker_.joinable())
+        worker_.join();
+    RowChecks taken = std::move(result_);
+    result_.Clear();
+    return taken;
 }
 
 }  // namespace pelmora

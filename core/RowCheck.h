@@ -7,11 +7,13 @@
 //   - A warning ("upozornění"): the row exports as it stands, but a factor is likely to refuse it.
 // The check runs once when the list loads; the reasons' sentences are made only for the row whose
 // tooltip is shown.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/ExportFormat.h"
@@ -45,8 +47,9 @@ struct RowIssue {
 
 class RowChecks {
 public:
-    // Checks every record of the list; what was found of an earlier list goes.
-    void Run(const ReceivableRecords& records, const RowCheckRules& rules);
+    // Checks every record of the list; what was found of an earlier list goes. A cancel that turns
+    // true stops it early, with nothing found.
+    void Run(const ReceivableRecords& records, const RowCheckRules& rules, const std::atomic<bool>* cancel = nullptr);
     void Clear();
 
     bool HasError(size_t record) const;
@@ -54,8 +57,8 @@ public:
     size_t ErrorCount() const;    // records with at least one error
     size_t WarningCount() const;  // records with at least one warning
 
-    // Every reason of a record, errors first, in the record's field order. records and rules are
-    // the ones the check ran with.
+    // Every reason of a record, errors first, in the record's field order; none before the check
+    // has run. records and rules are the ones the check ran with.
     std::vector<RowIssue> Issues(const ReceivableRecords& records, size_t record, const RowCheckRules& rules) const;
     // The tooltip's lines for a record: "Chyba: …" and "Upozornění: …", one per reason, joined by
     // line breaks; empty for a record without a reason.
@@ -65,6 +68,30 @@ private:
     std::vector<uint8_t> flags_;  // per record: bit 0 error, bit 1 warning
     size_t errors_ = 0;
     size_t warnings_ = 0;
+};
+
+// Runs the check of a list away from the user-interface thread, so that loading the list does not
+// wait for it.
+class RowCheckWorker {
+public:
+    RowCheckWorker() = default;
+    ~RowCheckWorker();
+    RowCheckWorker(const RowCheckWorker&) = delete;
+    RowCheckWorker& operator=(const RowCheckWorker&) = delete;
+
+    // records must stay unchanged (apart from ticks) while the worker runs. onDone runs on the
+    // worker when the check is done.
+    void Start(const ReceivableRecords& records, RowCheckRules rules, std::function<void()> onDone);
+    // Tells the worker to stop and waits for it; nothing is taken afterwards.
+    void Stop();
+    bool Started() const { return worker_.joinable(); }
+    // Waits for the worker and gives what the check found.
+    RowChecks Take();
+
+private:
+    std::thread worker_;
+    std::atomic<bool> cancel_{false};
+    RowChecks result_;
 };
 
 }  // namespace pelmora

@@ -21,8 +21,9 @@ using pelmora::Check;
 
 namespace {
 
-// Posted by the worker that finds the sent records.
+// Posted by the worker that finds the sent records, and by the one that checks the rows.
 constexpr UINT kSentMarksReady = WM_APP + 1;
+constexpr UINT kChecksReady = WM_APP + 2;
 
 const std::vector<GridColumn>& ReceivableColumns() {
     // Widths in pixels; 0 is the grid's default width. Column 14 holds the customer's place for
@@ -177,7 +178,8 @@ TFrmSeznamPohledavek::TFrmSeznamPohledavek(TFrameContext context, Window& parent
 
 // Destroy first: the windows hear their last messages while the whole frame still exists.
 TFrmSeznamPohledavek::~TFrmSeznamPohledavek() {
-    sentLoader_.Stop();  // before the window goes: the worker posts to it
+    sentLoader_.Stop();  // before the window goes: the workers post to it
+    checkWorker_.Stop();
     Destroy();
 }
 
@@ -333,7 +335,7 @@ void TFrmSeznamPohledavek::LoadFromHost() {
     const SYSTEMTIME now = LocalNow();
     checkRules_ = pelmora::RowCheckRules{locale_, pelmora::ToAnsiCodePage, pelmora::FitsAnsiCodePage,
                                          pelmora::CalendarDate{now.wYear, now.wMonth, now.wDay}};
-    checks_.Run(records_, checkRules_);
+    checkWorker_.Start(records_, checkRules_, [frame = Hwnd()] { PostMessageW(frame, kChecksReady, 0, 0); });
     finder_.Prepare(records_);
     cxgrdSeznamPohledavek.SetSource(&source_);
     cxgrdSeznamPohledavek.SetGroupByBoxVisible(false);
@@ -355,10 +357,15 @@ LRESULT TFrmSeznamPohledavek::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         WaitForSentMarks();
         return 0;
     }
+    if (msg == kChecksReady) {
+        WaitForChecks();
+        return 0;
+    }
     return Frame::HandleMessage(msg, wp, lp);
 }
 
 void TFrmSeznamPohledavek::WaitForSentMarks() {
+    WaitForChecks();
     if (!sentLoader_.Started())
         return;
     sent_ = sentLoader_.Take();
@@ -387,6 +394,17 @@ void TFrmSeznamPohledavek::ApplyFilter() {
         });
     }
     UpdateSelectionSummary();
+}
+
+void TFrmSeznamPohledavek::WaitForChecks() {
+    if (!checkWorker_.Started())
+        return;
+    checks_ = checkWorker_.Take();
+    InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
+    if (chkJenSChybou.Checked() || chkJenSUpozornenim.Checked())
+        ApplyFilter();
+    else
+        UpdateSelectionSummary();
 }
 
 bool TFrmSeznamPohledavek::PreviewKey(const MSG& msg) {

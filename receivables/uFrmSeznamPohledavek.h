@@ -80,12 +80,16 @@ public:
 
     // The records that earlier export files of the open company hold. They are found away from
     // the user-interface thread while the list loads and come in a moment after it (the grid then
-    // greys them and the summary counts them); WaitForSentMarks takes them at once.
+    // greys them and the summary counts them); WaitForSentMarks takes them at once, and the
+    // check's marks (WaitForChecks) first.
     const pelmora::SentExports& Sent() const { return sent_; }
-    // What the check found of every record when the list loaded, by the export's own field rules
-    // and the program's today; and the rules it ran with (the tooltips' reasons are made by them).
+    // What the check found of every record, by the export's own field rules and the program's
+    // today: it runs away from the user-interface thread while the list is shown and comes in a
+    // moment after it (the grid then marks the rows and the summary counts them); WaitForChecks
+    // takes it at once. And the rules it ran with (the tooltips' reasons are made by them).
     const pelmora::RowChecks& Checks() const { return checks_; }
     const pelmora::RowCheckRules& CheckRules() const { return checkRules_; }
+    void WaitForChecks();
     void WaitForSentMarks();
     // The line beside "Exportovat", brought up to date with the ticks.
     void UpdateSelectionSummary();
@@ -199,6 +203,7 @@ private:
     std::optional<pelmora::ShortDateParser> tipDates_;  // the tooltips' dates, in the locale's pattern
     // Reads records_: declared after it, so that it stops before the records go.
     pelmora::SentMarksLoader sentLoader_;
+    pelmora::RowCheckWorker checkWorker_;  // reads records_ as well
     Microsoft::WRL::ComPtr<IVeskBusiness> business_;
     SinkHolder sink_;  // last: it lets go of the frame first
 };

@@ -299,13 +299,17 @@ TEST_F(FindTest, OnlyRowsWithAnErrorOrAWarning) {
                                     pastDue, credit, Receivable(L"FV-6", L"666")}},
                          SqlResult{{OwnCompany()}}};
     TFrmSeznamPohledavek& f = Open();
-    ShowAndLayOut();
     list = f.cxgrdSeznamPohledavek.ListHwnd();
+    // The check's marks come a moment after the list (a message, not handled yet): the box ticked
+    // before them narrows the rows when they come.
+    ASSERT_EQ(f.Checks().ErrorCount(), 0u);
+    Click(f.chkJenSChybou);
+    EXPECT_EQ(ShownDoklady(), Rows{});
+    f.WaitForChecks();
+    ShowAndLayOut();
     ASSERT_TRUE(f.Checks().HasError(1));
     ASSERT_TRUE(f.Checks().HasWarning(2));
     ASSERT_TRUE(f.Checks().HasError(3) && f.Checks().HasWarning(3));
-
-    Click(f.chkJenSChybou);
     EXPECT_EQ(ShownDoklady(), (Rows{L"FV-2", L"FV-5"}));
     Click(f.chkJenSUpozornenim);
     EXPECT_EQ(ShownDoklady(), Rows{L"FV-5"});

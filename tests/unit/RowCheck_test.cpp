@@ -291,4 +291,41 @@ TEST(RowCheck, ListsEveryReasonErrorsFirstInFieldOrder) {
     EXPECT_EQ(checks.ErrorCount(), 0u);
 }
 
+// The worker finds what the check finds on the calling thread; a stopped worker gives nothing.
+TEST(RowCheck, TheWorkerFindsTheSameAwayFromTheCaller) {
+    const RowCheckRules rules = CzechRules();
+    ReceivableTable records;
+    for (size_t i = 0; i < 20000; ++i) {
+        ReceivableTable::Row row = CleanRow();
+        row[kColVS] = i % 7 == 0 ? L"777777777" : std::to_wstring(i);  // every seventh: the same VS
+        if (i % 5 == 0)
+            row[kColKodPr] = L"12345";
+        records.Add(row);
+    }
+    RowChecks here;
+    EXPECT_TRUE(here.Issues(records, 0, rules).empty());  // before the check has run: nothing
+    here.Run(records, rules);
+
+    RowCheckWorker worker;
+    EXPECT_FALSE(worker.Started());
+    bool done = false;
+    worker.Start(records, rules, [&done] { done = true; });
+    EXPECT_TRUE(worker.Started());
+    const RowChecks there = worker.Take();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(there.ErrorCount(), here.ErrorCount());
+    EXPECT_EQ(there.WarningCount(), here.WarningCount());
+    EXPECT_EQ(here.ErrorCount(), 4000u);
+    EXPECT_EQ(here.WarningCount(), (20000u + 6) / 7);
+    for (size_t r = 0; r < records.RecordCount(); ++r) {
+        ASSERT_EQ(there.HasError(r), here.HasError(r)) << r;
+        ASSERT_EQ(there.HasWarning(r), here.HasWarning(r)) << r;
+    }
+
+    worker.Start(records, rules, {});
+    worker.Stop();
+    const RowChecks stopped = worker.Take();
+    EXPECT_TRUE(stopped.ErrorCount() == 0 || stopped.ErrorCount() == here.ErrorCount());
+}
+
 }  // namespace
