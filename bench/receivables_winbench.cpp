@@ -4,6 +4,7 @@
 //     share from the host's rows to the grid ready to paint (texts into the record store, the
 //     grid's count, one paint of the visible rows); the store's bytes beside its texts' bytes;
 //   - ticking every row (Ctrl+A, Space) and sorting by a column (first and repeated clicks);
+//   - finding rows: each key typed under "Hledat:" narrowing the sorted list, every row ticked;
 //   - the selection summary beside "Exportovat" with every row ticked;
 //   - the export of every row, beside writing the same bytes to the same folder;
 //   - the marks of rows that earlier exports hold: 1,000 export files of 100 records each beside
@@ -311,6 +312,66 @@ int Run(long receivables, int repeats) {
     ClickHeader(list, 3);
     RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     std::printf("  %-20s %7.1f ms (one row selected)\n", "KS", (Now() - start) * 1e3);
+
+    // Finding rows: keys typed into "Hledat:", each one narrowing the sorted list at once (the
+    // search, the grid's rows, the summary with its hidden ticked rows, one paint), and Esc.
+    std::printf("Finding by \"Hledat:\" (each key: rows found, summary, paint):\n");
+    HWND edit = frame->edtHledat.Hwnd();
+    SetFocus(edit);
+    auto typed = [&](const char* what, const std::function<void()>& key) {
+        start = Now();
+        key();
+        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        std::printf("  %-20s %7.1f ms, %d rows shown\n", what, (Now() - start) * 1e3,
+                    frame->cxgrdSeznamPohledavek.RowCount());
+    };
+    for (const wchar_t* text : {L"2008", L"a.s"}) {
+        std::wstring sofar;
+        for (const wchar_t* c = text; *c; ++c) {
+            sofar += *c;
+            const std::string name = "\"" + std::string(sofar.begin(), sofar.end()) + "\"";
+            typed(name.c_str(), [&] { SendMessageW(edit, WM_CHAR, *c, 0); });
+        }
+        typed("Esc", [&] {
+            PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 1);
+            Pump();
+        });
+    }
+    // Its parts, each alone, with the rows of one record left out of all: the grid's rows from
+    // the filter's answers, the summary with the hidden rows counted, a paint of the list. The
+    // search itself is core_bench's (bench/find_bench.cpp).
+    pelmora::ui::DataGrid& grid = frame->cxgrdSeznamPohledavek;
+    const double rowsTime = Median(std::max(repeats, 5), [&] {
+        const double begin = Now();
+        grid.SetFilter([](size_t record) { return record != 7; });
+        return Now() - begin;
+    });
+    const double allRowsTime = Median(std::max(repeats, 5), [&] {
+        const double begin = Now();
+        grid.SetFilter({});
+        const double end = Now();
+        grid.SetFilter([](size_t record) { return record != 7; });
+        return end - begin;
+    });
+    const double hiddenSummaryTime = Median(std::max(repeats, 5), [&] {
+        const double begin = Now();
+        frame->UpdateSelectionSummary();
+        return Now() - begin;
+    });
+    const double paintTime = Median(std::max(repeats, 5), [&] {
+        const double begin = Now();
+        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return Now() - begin;
+    });
+    std::printf(
+        "  of a key: the grid's rows %.1f ms (all of them again: %.1f ms), the summary %.1f ms, a paint %.1f ms\n",
+        rowsTime * 1e3, allRowsTime * 1e3, hiddenSummaryTime * 1e3, paintTime * 1e3);
+    SendMessageW(edit, WM_CHAR, L'9', 0);
+    std::printf("  summary with rows hidden: %ls\n", frame->LB_Vyber.Text().c_str());
+    typed("Esc", [&] {
+        PostMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 1);
+        Pump();
+    });
 
     // 3. The export of every row, beside writing the same bytes into the same folder. The disk's
     // times vary a lot from one write to the next, so the three are taken in turns, many times,

@@ -285,9 +285,41 @@ void TFrmSeznamPohledavek::BuildListArea() {
     LB_Vyber.SetName(L"LB_Vyber");
     LB_Vyber.SetTextColor(kDarkIndigo);
     pnlTlacitkoExport.Place(LB_Vyber, 104, 14, 1000, 16);
+    BuildFindStrip();
     cxgrdSeznamPohledavek.Create(pnlQuantumGrid, ReceivableColumns(), Align::Client);
     cxgrdSeznamPohledavek.SetName(L"cxgrdSeznamPohledavek");
     cxgrdSeznamPohledavek.onTicksChanged = [this] { UpdateSelectionSummary(); };
+}
+
+// Under the button bar, in tab order: the text to find, then the boxes that narrow the rows to
+// the unsent ones, those with an error and those with a warning. Each change applies at once.
+void TFrmSeznamPohledavek::BuildFindStrip() {
+    pnlHledat.Create(pnlQuantumGrid, Align::Top, 32);
+    pnlHledat.SetColor(kSkyBlue);
+    pnlHledat.SetName(L"pnlHledat");
+    LB_Hledat.Create(pnlHledat, L"Hledat:");
+    LB_Hledat.SetName(L"LB_Hledat");
+    LB_Hledat.SetTextColor(kDarkIndigo);
+    pnlHledat.Place(LB_Hledat, 14, 8, 44, 16);
+    edtHledat.Create(pnlHledat);
+    edtHledat.SetName(L"edtHledat");
+    edtHledat.onChange = [this] { ApplyFilter(); };
+    pnlHledat.Place(edtHledat, 60, 4, 220, 21);
+    struct Box {
+        pelmora::ui::CheckBox& box;
+        const wchar_t* name;
+        const wchar_t* caption;
+        int left;
+        int width;
+    };
+    for (const Box& b : {Box{chkJenNeodeslane, L"chkJenNeodeslane", L"Jen neodeslan\u00E9", 296, 110},
+                         Box{chkJenSChybou, L"chkJenSChybou", L"Jen s chybou", 416, 96},
+                         Box{chkJenSUpozornenim, L"chkJenSUpozornenim", L"Jen s upozorn\u011Bn\u00EDm", 522, 130}}) {
+        b.box.Create(pnlHledat, b.caption);
+        b.box.SetName(b.name);
+        b.box.onClick = [this] { ApplyFilter(); };
+        pnlHledat.Place(b.box, b.left, 6, b.width, 19);
+    }
 }
 
 // Steps 3 to 12 of the loading, in their order. Any failure leaves here as an error: the
@@ -333,6 +365,7 @@ void TFrmSeznamPohledavek::LoadFromHost() {
     checkRules_ = pelmora::RowCheckRules{locale_, pelmora::ToAnsiCodePage, pelmora::FitsAnsiCodePage,
                                          pelmora::CalendarDate{now.wYear, now.wMonth, now.wDay}};
     checkWorker_.Start(records_, checkRules_, [frame = Hwnd()] { PostMessageW(frame, kChecksReady, 0, 0); });
+    finder_.Prepare(records_);
     cxgrdSeznamPohledavek.SetSource(&source_);
     cxgrdSeznamPohledavek.SetGroupByBoxVisible(false);
 
@@ -366,6 +399,29 @@ void TFrmSeznamPohledavek::WaitForSentMarks() {
         return;
     sent_ = sentLoader_.Take();
     InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
+    if (chkJenNeodeslane.Checked())
+        ApplyFilter();
+    else
+        UpdateSelectionSummary();
+}
+
+// A record stays when one of its shown columns holds the text and it passes every ticked box;
+// the boxes narrow one after another (both "s chybou" and "s upozorněním": rows with both).
+void TFrmSeznamPohledavek::ApplyFilter() {
+    const std::wstring text = edtHledat.Text();
+    const bool unsent = chkJenNeodeslane.Checked();
+    const bool withError = chkJenSChybou.Checked();
+    const bool withWarning = chkJenSUpozornenim.Checked();
+    if (text.empty() && !unsent && !withError && !withWarning) {
+        cxgrdSeznamPohledavek.SetFilter({});
+    } else {
+        const std::vector<uint8_t> found = finder_.Find(text);
+        cxgrdSeznamPohledavek.SetFilter([&](size_t record) {
+            return record < found.size() && found[record] &&
+                   (!unsent || !(sent_.IsSent(record) || sent_.IsMaybeSent(record))) &&
+                   (!withError || checks_.HasError(record)) && (!withWarning || checks_.HasWarning(record));
+        });
+    }
     UpdateSelectionSummary();
 }
 
@@ -374,7 +430,26 @@ void TFrmSeznamPohledavek::WaitForChecks() {
         return;
     checks_ = checkWorker_.Take();
     InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
-    UpdateSelectionSummary();
+    if (chkJenSChybou.Checked() || chkJenSUpozornenim.Checked())
+        ApplyFilter();
+    else
+        UpdateSelectionSummary();
+}
+
+bool TFrmSeznamPohledavek::PreviewKey(const MSG& msg) {
+    if (msg.message != WM_KEYDOWN)
+        return false;
+    if (msg.wParam == 'F' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0 && GetKeyState(VK_SHIFT) >= 0) {
+        edtHledat.Focus();
+        SendMessageW(edtHledat.Hwnd(), EM_SETSEL, 0, -1);
+        return true;
+    }
+    // Esc in an empty field is left to the window (a dialog's Esc).
+    if (msg.wParam == VK_ESCAPE && msg.hwnd == edtHledat.Hwnd() && GetWindowTextLengthW(edtHledat.Hwnd()) > 0) {
+        edtHledat.SetText(L"");
+        return true;
+    }
+    return false;
 }
 
 void TFrmSeznamPohledavek::UpdateSelectionSummary() {
@@ -383,6 +458,8 @@ void TFrmSeznamPohledavek::UpdateSelectionSummary() {
     flags.maybeSent = [this](size_t record) { return sent_.IsMaybeSent(record); };
     flags.error = [this](size_t record) { return checks_.HasError(record); };
     flags.warning = [this](size_t record) { return checks_.HasWarning(record); };
+    if (cxgrdSeznamPohledavek.Filtered())
+        flags.hidden = [this](size_t record) { return !cxgrdSeznamPohledavek.RecordShown(record); };
     pelmora::SelectionCounts counts = summary_.Count(records_, locale_.decimalSeparator, flags);
     counts.sentUnknown = sent_.Unknown();
     counts.tooLargeFiles = sent_.TooLarge();
@@ -493,7 +570,11 @@ void TFrmSeznamPohledavek::MarkWritten(const std::wstring& path) {
         pelmora::SentFile{name, pelmora::CalendarDate{now.wYear, now.wMonth, now.wDay}, parts ? parts->number : 0},
         written);
     InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
-    UpdateSelectionSummary();
+    // What was just sent leaves a list narrowed to the unsent rows.
+    if (chkJenNeodeslane.Checked())
+        ApplyFilter();
+    else
+        UpdateSelectionSummary();
 }
 
 // The ticked records with their total, modally over the frame, until the user closes it.

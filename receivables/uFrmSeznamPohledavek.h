@@ -15,6 +15,7 @@
 #include "core/ReceivableRecords.h"
 #include "core/ReceivableStore.h"
 #include "core/RowCheck.h"
+#include "core/RowFind.h"
 #include "core/SelectionSummary.h"
 #include "core/SentExports.h"
 #include "core/SettingsStore.h"
@@ -99,6 +100,12 @@ public:
     void WaitForSentMarks();
     // The line beside "Exportovat", brought up to date with the ticks.
     void UpdateSelectionSummary();
+    // Shows the rows that the text under "Hledat:" and the ticked boxes beside it keep, and
+    // says in the summary how many ticked rows they hide.
+    void ApplyFilter();
+
+    // Ctrl+F anywhere in the frame goes to "Hledat:"; Esc there empties it.
+    bool PreviewKey(const MSG& msg) override;
 
     // The host business object (empty without a connected session) and its sink.
     IVeskBusiness* Business() const { return business_.Get(); }
@@ -139,6 +146,13 @@ public:
     TDesignPanel pnlTlacitkoExport;
     pelmora::ui::PushButton cxbtnExportovat;
     pelmora::ui::Label LB_Vyber;  // the selection summary
+    // The strip under the button bar that narrows the rows shown.
+    TDesignPanel pnlHledat;
+    pelmora::ui::Label LB_Hledat;
+    pelmora::ui::TextEdit edtHledat;
+    pelmora::ui::CheckBox chkJenNeodeslane;
+    pelmora::ui::CheckBox chkJenSChybou;
+    pelmora::ui::CheckBox chkJenSUpozornenim;
     pelmora::ui::DataGrid cxgrdSeznamPohledavek;
 
 private:
@@ -181,6 +195,7 @@ private:
     void BuildInstructionsSection();
     void BuildAboutSection();
     void BuildListArea();
+    void BuildFindStrip();
     void LoadFromHost();
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
     std::wstring ExecuteSql(const wchar_t* statement, pelmora::Variant& rows, LONG& count);
@@ -192,6 +207,7 @@ private:
     pelmora::SentExports sent_;
     pelmora::RowCheckRules checkRules_;
     pelmora::RowChecks checks_;
+    pelmora::RowFinder finder_;  // the shown columns' texts, folded when the list loads
     pelmora::SelectionSummary summary_;
     pelmora::LocaleFormat locale_;
     pelmora::AmountFormat amountFormat_;

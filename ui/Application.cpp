@@ -143,6 +143,10 @@ void Application::ShowException(std::exception_ptr error) noexcept {
 void Application::ProcessMessage(MSG& msg) {
     if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
         HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+        for (HWND hwnd = msg.hwnd; hwnd; hwnd = hwnd == root ? nullptr : GetParent(hwnd)) {
+            if (Window* window = Window::FromHwnd(hwnd); window && window->PreviewKey(msg))
+                return;
+        }
         if (auto* form = dynamic_cast<Form*>(Window::FromHwnd(root))) {
             if (HACCEL accel = form->Accelerators(); accel && TranslateAcceleratorW(root, accel, &msg))
                 return;

@@ -135,6 +135,9 @@ void DataGrid::SetSource(GridSource* source) {
         throw pelmora::Error(L"Too many records for the grid: " + std::to_wstring(count_));
     order_.clear();
     ranks_.clear();
+    filtered_ = false;
+    shownFlags_.clear();
+    BuildRows();
     sortColumn_ = -1;
     ascending_ = true;
     ShowSortArrows();
@@ -147,18 +150,64 @@ void DataGrid::SetSource(GridSource* source) {
 }
 
 size_t DataGrid::RecordAt(int row) const {
-    if (row < 0 || static_cast<size_t>(row) >= count_)
+    if (row < 0 || static_cast<size_t>(row) >= rowCount_)
         throw pelmora::Error(L"Grid row index out of bounds (" + std::to_wstring(row) + L")");
+    if (filtered_)
+        return rows_[static_cast<size_t>(row)];
     return order_.empty() ? static_cast<size_t>(row) : order_[static_cast<size_t>(row)];
 }
 
 int DataGrid::RowOf(size_t record) const {
-    if (record >= count_)
+    if (!RecordShown(record))
         return -1;
-    if (order_.empty())
+    const std::vector<uint32_t>& rows = filtered_ ? rows_ : order_;
+    if (rows.empty())
         return static_cast<int>(record);
-    auto it = std::find(order_.begin(), order_.end(), static_cast<uint32_t>(record));
-    return it == order_.end() ? -1 : static_cast<int>(it - order_.begin());
+    auto it = std::find(rows.begin(), rows.end(), static_cast<uint32_t>(record));
+    return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
+}
+
+void DataGrid::BuildRows() {
+    rows_.clear();
+    if (!filtered_) {
+        rowCount_ = count_;
+        return;
+    }
+    for (size_t at = 0; at < count_; ++at) {
+        const uint32_t record = order_.empty() ? static_cast<uint32_t>(at) : order_[at];
+        if (shownFlags_[record])
+            rows_.push_back(record);
+    }
+    rowCount_ = rows_.size();
+}
+
+// The rows change under the control: what was selected goes, the focus follows its record when
+// that stays, and the control's count is set anew (it scrolls back within the rows).
+void DataGrid::SetFilter(const std::function<bool(size_t record)>& keep) {
+    HWND list = list_.Hwnd();
+    const int focusRow = rowCount_ ? ListView_GetNextItem(list, -1, LVNI_FOCUSED) : -1;
+    const bool hasFocus = focusRow >= 0 && static_cast<size_t>(focusRow) < rowCount_;
+    const size_t focusRecord = hasFocus ? RecordAt(focusRow) : 0;
+    ClearSelection();
+    if (focusRow >= 0)
+        ListView_SetItemState(list, focusRow, 0, LVIS_FOCUSED);
+
+    filtered_ = static_cast<bool>(keep) && source_;
+    shownFlags_.clear();
+    if (filtered_) {
+        shownFlags_.resize(count_);
+        for (size_t record = 0; record < count_; ++record)
+            shownFlags_[record] = keep(record) ? 1 : 0;
+    }
+    BuildRows();
+    ListView_SetItemCountEx(list, static_cast<int>(rowCount_), 0);
+    if (hasFocus) {
+        if (const int row = RowOf(focusRecord); row >= 0) {
+            ListView_SetItemState(list, row, LVIS_FOCUSED, LVIS_FOCUSED);
+            ListView_EnsureVisible(list, row, FALSE);
+        }
+    }
+    InvalidateRect(list, nullptr, TRUE);
 }
 
 void DataGrid::SetTicked(size_t record, bool ticked) {
@@ -167,7 +216,7 @@ void DataGrid::SetTicked(size_t record, bool ticked) {
 }
 
 void DataGrid::ToggleTick(int row) {
-    if (!HasTickColumn() || !source_ || row < 0 || static_cast<size_t>(row) >= count_)
+    if (!HasTickColumn() || !source_ || row < 0 || static_cast<size_t>(row) >= rowCount_)
         return;
     const size_t record = RecordAt(row);
     SetTicked(record, !source_->Ticked(record));
@@ -176,7 +225,7 @@ void DataGrid::ToggleTick(int row) {
 }
 
 void DataGrid::TickSelection() {
-    if (!HasTickColumn() || !source_ || count_ == 0)
+    if (!HasTickColumn() || !source_ || rowCount_ == 0)
         return;
     HWND list = list_.Hwnd();
     const int focus = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
@@ -194,10 +243,10 @@ void DataGrid::TickSelection() {
     if (anchor < 0)
         return;
     const bool value = !source_->Ticked(RecordAt(anchor));
-    if (selected == count_) {
-        // Everything (Ctrl+A): no need to walk the selection row by row.
-        for (size_t record = 0; record < count_; ++record)
-            SetTicked(record, value);
+    if (selected == rowCount_) {
+        // Every row (Ctrl+A): no need to walk the selection row by row.
+        for (size_t row = 0; row < rowCount_; ++row)
+            SetTicked(filtered_ ? rows_[row] : row, value);
     } else {
         for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
              row = ListView_GetNextItem(list, row, LVNI_SELECTED))
@@ -208,7 +257,7 @@ void DataGrid::TickSelection() {
 }
 
 void DataGrid::SelectAll() {
-    if (count_)
+    if (rowCount_)
         SetEveryRowState(LVIS_SELECTED, LVIS_SELECTED);
     TicksChanged();
 }
@@ -219,7 +268,7 @@ void DataGrid::TicksChanged() {
 }
 
 bool DataGrid::RowDimmed(int row) const {
-    return source_ && row >= 0 && static_cast<size_t>(row) < count_ && source_->Dimmed(RecordAt(row));
+    return source_ && row >= 0 && static_cast<size_t>(row) < rowCount_ && source_->Dimmed(RecordAt(row));
 }
 
 RowMark DataGrid::RowMarkAt(int row) const {
@@ -229,7 +278,7 @@ RowMark DataGrid::RowMarkAt(int row) const {
 }
 
 std::wstring DataGrid::RowTipText(int row) const {
-    if (!source_ || row < 0 || static_cast<size_t>(row) >= count_)
+    if (!source_ || row < 0 || static_cast<size_t>(row) >= rowCount_)
         return {};
     return source_->TipText(RecordAt(row));
 }
@@ -332,9 +381,13 @@ void DataGrid::DrawMark(HDC dc, int row, RowMark mark) const {
 }
 
 // A few selected rows are deselected one by one; a change of every row costs a visit of each.
+// Wine: looking for a selected row visits the rows one by one, so none is looked for when none
+// is selected.
 void DataGrid::ClearSelection() {
     HWND list = list_.Hwnd();
     const UINT selected = ListView_GetSelectedCount(list);
+    if (selected == 0)
+        return;
     if (selected > 64) {
         SetEveryRowState(0, LVIS_SELECTED);
         return;
@@ -381,10 +434,10 @@ void DataGrid::Sort(int column, bool ascending) {
         throw pelmora::Error(L"Grid column index out of bounds (" + std::to_wstring(column) + L")");
     HWND list = list_.Hwnd();
     // The focused record keeps the focus wherever it lands; a selection of everything stays.
-    const int focusRow = count_ ? ListView_GetNextItem(list, -1, LVNI_FOCUSED) : -1;
-    const bool hasFocus = focusRow >= 0 && static_cast<size_t>(focusRow) < count_;
+    const int focusRow = rowCount_ ? ListView_GetNextItem(list, -1, LVNI_FOCUSED) : -1;
+    const bool hasFocus = focusRow >= 0 && static_cast<size_t>(focusRow) < rowCount_;
     const size_t focusRecord = hasFocus ? RecordAt(focusRow) : 0;
-    const bool allSelected = count_ && ListView_GetSelectedCount(list) == count_;
+    const bool allSelected = rowCount_ && ListView_GetSelectedCount(list) == rowCount_;
 
     sortColumn_ = column;
     ascending_ = ascending;
@@ -400,6 +453,7 @@ void DataGrid::Sort(int column, bool ascending) {
             order_ = OrderByRank(TextRanks(column), ascending);
         }
     }
+    BuildRows();
     ShowSortArrows();
 
     if (!allSelected) {
@@ -499,7 +553,7 @@ LRESULT DataGrid::OnHeaderNotify(NMHDR& nm) {
 }
 
 void DataGrid::OnGetDispInfo(LVITEMW& item) const {
-    if (!source_ || item.iItem < 0 || static_cast<size_t>(item.iItem) >= count_)
+    if (!source_ || item.iItem < 0 || static_cast<size_t>(item.iItem) >= rowCount_)
         return;
     const size_t record = RecordAt(item.iItem);
     const int column = ColumnOfListColumn(item.iSubItem);

@@ -5,7 +5,8 @@
 // the group-by strip above the headers.
 //
 // Rows on screen are records in the order the grid shows them; sorting permutes an index vector
-// and never touches the records, so a record's index stays what its owner gave it.
+// and never touches the records, so a record's index stays what its owner gave it. A filter
+// leaves out records: the rows are then the records it keeps, in the sort order.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -75,9 +76,19 @@ public:
     void Create(Window& parent, std::vector<GridColumn> columns, Align align = Align::Client);
 
     // The records to show. The count is taken once, here: a source that changes its count is set
-    // again. Shows the records in their own order.
+    // again. Shows every record, in the records' own order.
     void SetSource(GridSource* source);
-    int RowCount() const { return static_cast<int>(count_); }
+    // Rows shown (the records that the filter keeps).
+    int RowCount() const { return static_cast<int>(rowCount_); }
+
+    // Shows only the records for which keep answers true (asked once per record, here), in the
+    // current sort order, which a later sort keeps to; an empty function shows every record.
+    // The selection goes; the focused record keeps the focus if it stays shown. Ticks are the
+    // records' and stay as they are, also on records left out.
+    void SetFilter(const std::function<bool(size_t record)>& keep);
+    bool Filtered() const { return filtered_; }
+    // Whether the filter keeps a record on the screen.
+    bool RecordShown(size_t record) const { return record < count_ && (!filtered_ || shownFlags_[record] != 0); }
 
     const std::vector<GridColumn>& Columns() const { return columns_; }
     // The list view's column for a grid column (-1 for a hidden one), and back.
@@ -90,16 +101,16 @@ public:
     int SortColumn() const { return sortColumn_; }
     bool SortAscending() const { return ascending_; }
 
-    // The record shown in a row, and the row that shows a record.
+    // The record shown in a row, and the row that shows a record (-1: not shown).
     size_t RecordAt(int row) const;
     int RowOf(size_t record) const;
 
-    // Ticks, as the keyboard and the mouse change them.
+    // Ticks, as the keyboard and the mouse change them; only shown rows change.
     void ToggleTick(int row);
     // Space: every selected row gets the opposite of the focused row's tick (one row without a
     // selection: the focused row toggles).
     void TickSelection();
-    // Ctrl+A.
+    // Ctrl+A: every shown row.
     void SelectAll();
     // Runs after a click, Space or Ctrl+A has been handled: the ticks may have changed.
     std::function<void()> onTicksChanged;
@@ -158,6 +169,8 @@ private:
     // Per record, the rank of its text in the user's locale (equal texts share a rank); computed
     // once per column, as the texts don't change while the source stays.
     const std::vector<uint32_t>& TextRanks(int column);
+    // The shown rows from the sort order and the filter's answers.
+    void BuildRows();
 
     std::vector<GridColumn> columns_;
     std::vector<int> listColumns_;  // grid column of each list view column
@@ -169,8 +182,12 @@ private:
     int tipRow_ = -1;
     std::wstring tipText_;
     GridSource* source_ = nullptr;
-    size_t count_ = 0;
-    std::vector<uint32_t> order_;  // record of each row; empty: record order
+    size_t count_ = 0;             // records
+    size_t rowCount_ = 0;          // rows shown
+    std::vector<uint32_t> order_;  // every record in sort order; empty: record order
+    bool filtered_ = false;
+    std::vector<uint8_t> shownFlags_;  // filtered: per record, whether it is shown
+    std::vector<uint32_t> rows_;       // filtered: the record of each row
     std::vector<std::vector<uint32_t>> ranks_;
     int sortColumn_ = -1;
     bool ascending_ = true;

@@ -104,6 +104,13 @@ void TextEdit::Create(Window& parent, UINT id) {
     CreateControl(L"EDIT", L"", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE, parent, id);
 }
 
+void TextEdit::OnCommand(int code) {
+    if (code == EN_CHANGE && onChange) {
+        std::function<void()> handler = onChange;
+        handler();
+    }
+}
+
 void CheckBox::Create(Window& parent, const std::wstring& caption, UINT id) {
     CreateControl(L"BUTTON", caption, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, parent, id);
 }
@@ -114,6 +121,13 @@ bool CheckBox::Checked() const {
 
 void CheckBox::SetChecked(bool checked) {
     SendMessageW(Hwnd(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void CheckBox::OnCommand(int code) {
+    if (code == BN_CLICKED && onClick) {
+        std::function<void()> handler = onClick;
+        handler();
+    }
 }
 
 void ReadOnlyEdit::Create(Window& parent, bool tabStop) {

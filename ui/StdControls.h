@@ -72,6 +72,11 @@ private:
 class TextEdit : public Window {
 public:
     void Create(Window& parent, UINT id = 0);
+    // Runs after each change of the text, by the user or by SetText (EN_CHANGE).
+    std::function<void()> onChange;
+
+protected:
+    void OnCommand(int code) override;
 };
 
 // A one-line edit whose text the user can't change (ES_READONLY).
@@ -85,6 +90,11 @@ public:
     void Create(Window& parent, const std::wstring& caption, UINT id = 0);
     bool Checked() const;
     void SetChecked(bool checked);
+    // Runs after the user turned the box over (a click, Space); not after SetChecked.
+    std::function<void()> onClick;
+
+protected:
+    void OnCommand(int code) override;
 };
 
 struct RichTextFormat {

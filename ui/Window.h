@@ -88,6 +88,10 @@ public:
     // The hint of this window or, when it has none, of the nearest parent that has one.
     std::wstring EffectiveHint() const;
     void Focus();
+    // A key message from the message loop for this window or one of its children, before it is
+    // translated and delivered; true: handled here, it goes no further. Asked of the focused
+    // window first, then of each window above it.
+    virtual bool PreviewKey(const MSG& /*msg*/) { return false; }
 
     UINT Dpi() const;
     int Px(int units96) const { return MulDiv(units96, static_cast<int>(Dpi()), 96); }
