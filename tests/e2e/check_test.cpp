@@ -24,23 +24,24 @@ namespace {
 
 constexpr int kRows = 21;
 
+struct TextSearch {
+    std::wstring prefix;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK VisitForText(HWND hwnd, LPARAM lp) {
+    auto* s = reinterpret_cast<TextSearch*>(lp);
+    if (test::GetText(hwnd).rfind(s->prefix, 0) == 0) {
+        s->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // A child window (at any depth) whose text starts with prefix.
 HWND ChildWithText(HWND parent, const std::wstring& prefix) {
-    struct Search {
-        std::wstring prefix;
-        HWND found = nullptr;
-    } search{prefix};
-    EnumChildWindows(
-        parent,
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            if (test::GetText(hwnd).rfind(s->prefix, 0) == 0) {
-                s->found = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TextSearch search{prefix};
+    EnumChildWindows(parent, VisitForText, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
