@@ -1,0 +1,221 @@
+#include "core/SentRegister.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/Cp1250.h"
+
+using namespace pelmora;
+
+namespace {
+
+const LocaleFormat kCzech{L',', L"d. M. yyyy"};
+const AnsiConverter kCp1250 = [](std::wstring_view text) { return pelmora::test::ToCp1250(text); };
+const AmountFormat kAmounts{L',', L" "};
+const TClient kOwn{L"11223344", L"Dodavatel \u010Cesk\u00E1 s.r.o.", L"19-2000145399", L"100"};
+const TClient kOther{L"99887766", L"Jin\u00E1 firma", L"", L""};
+
+// A record of the list with the fields the register reads; the rest as a real invoice has them.
+struct Record {
+    std::wstring total;
+    std::wstring currency;
+    std::wstring customerIco = L"87654321";
+};
+
+ReceivableTable::Row Row(const Record& r, size_t n) {
+    ReceivableTable::Row row;
+    row[kColDoklad] = L"FV-" + std::to_wstring(n);
+    row[kColVS] = std::to_wstring(20270000 + n);
+    row[kColKS] = L"308";
+    row[kColVystaveno] = L"5. 1. 2027";
+    row[kColSplatnost] = L"19. 1. 2027";
+    row[kColDatumDPH] = L"5. 1. 2027";
+    row[kColCelkem] = r.total;
+    row[kColCelkemKUhrade] = r.total;
+    row[kColMena] = r.currency;
+    row[kColNazevPr] = L"Odb\u011Bratel";
+    row[kColICOPr] = r.customerIco;
+    row[kColUcetPr] = L"123-4567890";
+    row[kColKodPr] = L"0800";
+    row[kColMistoPrijemce] = L"Plze\u0148";
+    return row;
+}
+
+// The bytes that the export writes for these records, all ticked.
+std::string ExportBytes(const std::vector<Record>& records, const TClient& client = kOwn) {
+    ReceivableTable table;
+    for (size_t i = 0; i < records.size(); ++i)
+        table.Add(Row(records[i], i), true);
+    return BuildExportContent(client, table, kCzech, kCp1250);
+}
+
+// A file as the reader finds it beside the program: its name, the day from the name and the last
+// write, and its content read back from the bytes.
+FoundExportFile Found(const std::wstring& name, const CalendarDate& lastWrite, const std::string& bytes) {
+    const std::optional<ExportFileNameParts> parts = ParseExportFileName(name);
+    EXPECT_TRUE(parts) << "not an export file name";
+    FoundExportFile found;
+    found.file = SentFile{name, ExportFileDay(parts.value_or(ExportFileNameParts{1, 1, 0}), lastWrite),
+                          parts ? parts->number : 0};
+    if (std::optional<ExportFileKeys> content = ReadExportFileKeys(bytes))
+        found.content = std::move(*content);
+    return found;
+}
+
+std::string IcoField() {
+    return ExportHeaderIcoField(kOwn, kCp1250);
+}
+
+// The one row of a file of the own company holding these bytes.
+RegisterRow OneRow(const std::string& bytes) {
+    const std::vector<RegisterRow> rows = BuildRegisterRows({Found(L"0105DF.DAT", {2027, 1, 5}, bytes)}, IcoField());
+    EXPECT_EQ(rows.size(), 1u);
+    return rows.empty() ? RegisterRow{} : rows[0];
+}
+
+}  // namespace
+
+// What the export writes, read back: the records, their totals per currency as the summary line
+// writes them, and the distinct customers.
+TEST(SentRegister, RowOfAnExportFile) {
+    const struct {
+        const char* name;
+        std::vector<Record> records;
+        const wchar_t* total;
+        size_t customers;
+    } cases[] = {
+        {"several currencies, by code",
+         {{L"1000,13", L"EUR"}, {L"99,9", L"CZK"}, {L"510", L"EUR"}},
+         L"99,90 CZK \u00B7 1 510,13 EUR",
+         1},
+        {"without a currency comes last, without a code",
+         {{L"12,5", L""}, {L"7", L"USD"}, {L"1", L"CZK"}},
+         L"1,00 CZK \u00B7 7,00 USD \u00B7 12,50",
+         1},
+        {"a credit note takes off", {{L"1000", L"CZK"}, {L"-250,5", L"CZK"}}, L"749,50 CZK", 1},
+        {"only a credit note", {{L"-250,5", L"CZK"}}, L"-250,50 CZK", 1},
+        {"zero is written with a minus", {{L"0", L"CZK"}, {L"3", L"CZK"}}, L"3,00 CZK", 1},
+        // 10,125 is written +0000000001012,5: the half hundredth counts, so two make 20,25 (not
+        // 20,24 with the fraction dropped, nor 20,26 rounded per record).
+        {"hundredths with a fraction", {{L"10,125", L"EUR"}, {L"10,125", L"EUR"}}, L"20,25 EUR", 1},
+        {"a large amount", {{L"9999999999999,99", L"CZK"}, {L"1", L"CZK"}}, L"10 000 000 000 000,99 CZK", 1},
+        {"distinct customers by IČO",
+         {{L"1", L"CZK", L"12345678"},
+          {L"1", L"CZK", L"12345678"},
+          {L"1", L"CZK", L"87654321"},
+          {L"1", L"CZK", L"345678"}},
+         L"4,00 CZK",
+         3},
+        // A customer without IČO is written 00000000: no customer.
+        {"customers without IČO are none",
+         {{L"1", L"CZK", L""}, {L"1", L"CZK", L"0"}, {L"1", L"CZK", L"12345678"}},
+         L"3,00 CZK",
+         1},
+        {"only customers without IČO", {{L"1", L"CZK", L""}}, L"1,00 CZK", 0},
+    };
+    for (const auto& c : cases) {
+        const RegisterRow row = OneRow(ExportBytes(c.records));
+        EXPECT_EQ(row.records, c.records.size()) << c.name;
+        EXPECT_EQ(RegisterTotalText(row, kAmounts), c.total) << c.name;
+        EXPECT_EQ(row.customers, c.customers) << c.name;
+        EXPECT_EQ(row.unreadable, 0u) << c.name;
+        EXPECT_EQ(row.file.name, L"0105DF.DAT") << c.name;
+    }
+}
+
+// A record whose total can't be read still counts, its total is left out and the text says so.
+TEST(SentRegister, UnreadableTotals) {
+    const std::string bytes = ExportBytes({{L"99,9", L"CZK"}, {L"5", L"CZK"}, {L"7", L"EUR"}});
+    // The second and third records' totals (positions 77-92, after the header and its CR LF) spoiled.
+    const size_t first = kHeaderRecordLength + 2;
+    const size_t second = first + kReceivableRecordLength + 2;
+    const size_t third = second + kReceivableRecordLength + 2;
+    std::string spoilt = bytes;
+    spoilt.replace(second + 76, 16, "+00000000005 0,0");
+    spoilt.replace(third + 76, 16, "*000000000000700");
+
+    const RegisterRow row = OneRow(spoilt);
+    EXPECT_EQ(row.records, 3u);
+    EXPECT_EQ(row.unreadable, 2u);
+    EXPECT_EQ(row.customers, 1u);
+    EXPECT_EQ(RegisterTotalText(row, kAmounts), L"99,90 CZK \u00B7 ne\u010Diteln\u00E9 \u010D\u00E1stky: 2");
+
+    // No total can be read: only the count stands.
+    std::string none = bytes;
+    for (size_t at : {first, second, third})
+        none.replace(at + 76, 16, "+0000000000001E5");
+    EXPECT_EQ(RegisterTotalText(OneRow(none), kAmounts), L"ne\u010Diteln\u00E9 \u010D\u00E1stky: 3");
+}
+
+// The total field as the export writes it, in ten-thousandths.
+TEST(SentRegister, ReadExportAmount) {
+    const struct {
+        const char* field;
+        bool readable;
+        int64_t tenThousandths;
+    } cases[] = {
+        {"+000000000123450", true, 12345000},
+        {"-000000000025050", true, -2505000},
+        {"-000000000000000", true, 0},
+        {"+999999999999999", true, 99999999999999900},
+        {"+0000000001012,5", true, 101250},
+        {"+0000000001012.5", true, 101250},  // a locale with a decimal point
+        {"+000000000,12345", true, 12},      // 0,12345 hundredths: 12,345 ten-thousandths
+        {"+00000000000,005", true, 1},       // half away from zero
+        {"-00000000000,005", true, -1},      // ... also below zero
+        {"+0000000000,0049", true, 0},
+        {"+0000000001012\xB7"
+         "5",
+         true, 101250},                  // a separator beyond ASCII, as the code page has it
+        {"+00000000001E+20", false, 0},  // the platform's exponent form: not read as 1,20
+        {"+000000001012,5,", false, 0},
+        {"+00000000001012,", false, 0},
+        {"+0000000000 1012", false, 0},
+        {" 000000000123450", false, 0},
+        {"0000000000123450", false, 0},
+        {"++00000000123450", false, 0},
+        {"+", false, 0},
+        {"+0000000000-1012", false, 0},
+    };
+    for (const auto& c : cases) {
+        int64_t value = -7;
+        EXPECT_EQ(ReadExportAmount(c.field, value), c.readable) << c.field;
+        if (c.readable) {
+            EXPECT_EQ(value, c.tenThousandths) << c.field;
+        }
+    }
+}
+
+// Only the open company's files make rows, newest first: by day (from the name and the last
+// write, across the turn of the year), then by the number within the day, whatever the names.
+TEST(SentRegister, RowsOfTheOpenCompanyNewestFirst) {
+    const std::string own = ExportBytes({{L"1", L"CZK"}});
+    const std::string other = ExportBytes({{L"1", L"CZK"}}, kOther);
+    FoundExportFile tooLarge = Found(L"0106DF.DAT", {2027, 1, 6}, own);
+    tooLarge.tooLarge = true;
+    const std::vector<FoundExportFile> found = {
+        Found(L"1231DF.DAT", {2027, 1, 2}, own),  // written again on 2 January: 31. 12. 2026
+        Found(L"0105DF99.DAT", {2027, 1, 5}, own),
+        Found(L"0105DF.DAT", {2027, 1, 5}, own),
+        Found(L"0105DF100.DAT", {2027, 1, 5}, own),
+        Found(L"0102DF.DAT", {2027, 1, 2}, own),
+        Found(L"0105DF01.DAT", {2027, 1, 5}, own),
+        Found(L"0104DF.DAT", {2027, 1, 4}, other),
+        Found(L"0107DF.DAT", {2027, 1, 7}, own.substr(kHeaderRecordLength + 2)),  // no header
+        Found(L"0108DF.DAT", {2027, 1, 8}, "broken"),
+        tooLarge,
+    };
+    std::vector<std::wstring> names;
+    for (const RegisterRow& row : BuildRegisterRows(found, IcoField()))
+        names.push_back(row.file.name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"0105DF100.DAT", L"0105DF99.DAT", L"0105DF01.DAT", L"0105DF.DAT",
+                                                L"0102DF.DAT", L"1231DF.DAT"}));
+
+    // The other company sees only its own file.
+    const std::vector<RegisterRow> others = BuildRegisterRows(found, ExportHeaderIcoField(kOther, kCp1250));
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0].file.name, L"0104DF.DAT");
+    EXPECT_EQ(others[0].file.day, (CalendarDate{2027, 1, 4}));
+}
