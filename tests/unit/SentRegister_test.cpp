@@ -147,6 +147,17 @@ TEST(SentRegister, UnreadableTotals) {
     for (size_t at : {first, second, third})
         none.replace(at + 76, 16, "+0000000000001E5");
     EXPECT_EQ(RegisterTotalText(OneRow(none), kAmounts), L"ne\u010Diteln\u00E9 \u010D\u00E1stky: 3");
+
+    // The largest amount 93 times: the 93rd would take the sum beyond int64 and is not added.
+    const std::string largest = ExportBytes({{L"9999999999999,99", L"CZK"}});
+    std::string many = largest.substr(0, first);
+    for (int i = 0; i < 93; ++i)
+        many += largest.substr(first);
+    const RegisterRow big = OneRow(many);
+    EXPECT_EQ(big.records, 93u);
+    EXPECT_EQ(big.unreadable, 1u);
+    EXPECT_EQ(RegisterTotalText(big, kAmounts),
+              L"919 999 999 999 999,08 CZK \u00B7 ne\u010Diteln\u00E9 \u010D\u00E1stky: 1");
 }
 
 // The total field as the export writes it, in ten-thousandths.
