@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/Error.h"
@@ -156,38 +157,9 @@ void ScrollBox::ScrollTo(int pos) {
 
 void ScrollBox::OnVScroll(int code) {
     const RECT rc = ClientRect();
-    const int page = rc.bottom - rc.top;
-    switch (code) {
-        case SB_LINEUP:
-            ScrollTo(pos_ - LineStep());
-            break;
-        case SB_LINEDOWN:
-            ScrollTo(pos_ + LineStep());
-            break;
-        case SB_PAGEUP:
-            ScrollTo(pos_ - page);
-            break;
-        case SB_PAGEDOWN:
-            ScrollTo(pos_ + page);
-            break;
-        case SB_TOP:
-            ScrollTo(0);
-            break;
-        case SB_BOTTOM:
-            ScrollTo(MaxPos());
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            SCROLLINFO si{};
-            si.cbSize = sizeof(si);
-            si.fMask = SIF_TRACKPOS;
-            if (GetScrollInfo(Hwnd(), SB_VERT, &si))
-                ScrollTo(si.nTrackPos);
-            break;
-        }
-        default:
-            break;
-    }
+    if (const std::optional<int> pos =
+            VerticalScrollTarget(Hwnd(), code, pos_, LineStep(), rc.bottom - rc.top, MaxPos()))
+        ScrollTo(*pos);
 }
 
 LRESULT ScrollBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

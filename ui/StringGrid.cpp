@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/ExportOverview.h"
 
@@ -123,39 +124,8 @@ void StringGrid::OnSize() {
 }
 
 void StringGrid::Scroll(int code) {
-    const int page = VisibleRowCount();
-    switch (code) {
-        case SB_LINEUP:
-            SetTopRow(topRow_ - 1);
-            break;
-        case SB_LINEDOWN:
-            SetTopRow(topRow_ + 1);
-            break;
-        case SB_PAGEUP:
-            SetTopRow(topRow_ - page);
-            break;
-        case SB_PAGEDOWN:
-            SetTopRow(topRow_ + page);
-            break;
-        case SB_TOP:
-            SetTopRow(0);
-            break;
-        case SB_BOTTOM:
-            SetTopRow(MaxTopRow());
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            // The 32-bit position: the message's own is 16 bits, too few for a long list.
-            SCROLLINFO si{};
-            si.cbSize = sizeof(si);
-            si.fMask = SIF_TRACKPOS;
-            if (GetScrollInfo(Hwnd(), SB_VERT, &si))
-                SetTopRow(si.nTrackPos);
-            break;
-        }
-        default:
-            break;
-    }
+    if (const std::optional<int> top = VerticalScrollTarget(Hwnd(), code, topRow_, 1, VisibleRowCount(), MaxTopRow()))
+        SetTopRow(*top);
 }
 
 void StringGrid::OnKey(UINT key) {

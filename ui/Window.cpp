@@ -546,4 +546,32 @@ void Timer::Fire() {
         onTimer_();
 }
 
+std::optional<int> VerticalScrollTarget(HWND hwnd, int code, int pos, int line, int page, int last) {
+    switch (code) {
+        case SB_LINEUP:
+            return pos - line;
+        case SB_LINEDOWN:
+            return pos + line;
+        case SB_PAGEUP:
+            return pos - page;
+        case SB_PAGEDOWN:
+            return pos + page;
+        case SB_TOP:
+            return 0;
+        case SB_BOTTOM:
+            return last;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            SCROLLINFO si{};
+            si.cbSize = sizeof(si);
+            si.fMask = SIF_TRACKPOS;
+            if (GetScrollInfo(hwnd, SB_VERT, &si))
+                return si.nTrackPos;
+            return std::nullopt;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace pelmora::ui

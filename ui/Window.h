@@ -211,4 +211,10 @@ private:
     std::function<void()> onTimer_;
 };
 
+// Where a vertical scroll bar's request (WM_VSCROLL's code) takes a window scrolled to pos: a line
+// or a page up or down, the top, the last position, or the thumb's 32-bit track position (the
+// message's own is 16 bits, too few for a long list); nothing for a request that moves nothing.
+// The caller keeps the result within its range.
+std::optional<int> VerticalScrollTarget(HWND hwnd, int code, int pos, int line, int page, int last);
+
 }  // namespace pelmora::ui

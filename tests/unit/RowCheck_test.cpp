@@ -140,15 +140,20 @@ const std::vector<FieldCase> kFieldCases = {
     {kColCelkemKUhrade, L"1.5", Expect::Error, L"nen\u00ED \u010D\u00EDslo"},
 };
 
+// The clean record with the case's text in its column.
+ReceivableTable OneRecord(const FieldCase& c) {
+    ReceivableTable records;
+    ReceivableTable::Row row = CleanRow();
+    row[c.column] = c.text;
+    records.Add(row);
+    return records;
+}
+
 TEST(RowCheck, FindsWhatTheExportWouldCutChangeOrStopAtAndWhatFactorsRefuse) {
     const RowCheckRules rules = CzechRules();
     for (const FieldCase& c : kFieldCases) {
         SCOPED_TRACE(Describe(c));
-        ReceivableTable records;
-        ReceivableTable::Row row = CleanRow();
-        row[c.column] = c.text;
-        records.Add(row);
-
+        const ReceivableTable records = OneRecord(c);
         RowChecks checks;
         checks.Run(records, rules);
         EXPECT_EQ(checks.HasError(0), c.expect == Expect::Error);
@@ -183,10 +188,7 @@ TEST(RowCheck, AgreesWithTheWriterOnTextFields) {
             c.text.empty() || c.column == kColMistoPrijemce)  // the place: its first letters, by design
             continue;
         SCOPED_TRACE(Describe(c));
-        ReceivableTable records;
-        ReceivableTable::Row row = CleanRow();
-        row[c.column] = c.text;
-        records.Add(row);
+        const ReceivableTable records = OneRecord(c);
         RowChecks checks;
         checks.Run(records, rules);
 
