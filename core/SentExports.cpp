@@ -149,12 +149,13 @@ void SentExports::AddFile(SentFile file, const std::vector<std::string>& keys) {
     const auto index = static_cast<uint32_t>(files_.size());
     files_.push_back(std::move(file));
     keys_.reserve(keys_.size() + keys.size());
-    std::unordered_map<std::string_view, uint32_t> inThisFile;
     for (const std::string& key : keys) {
         KeyFiles& entry = keys_[key];
-        if (entry.files.empty() || entry.files.back() != index)
+        if (entry.files.empty() || entry.files.back() != index) {
             entry.files.push_back(index);
-        entry.mostInOneFile = std::max(entry.mostInOneFile, ++inThisFile[key]);
+            entry.counts.push_back(0);
+        }
+        entry.mostInOneFile = std::max(entry.mostInOneFile, ++entry.counts.back());
     }
 }
 
@@ -166,7 +167,6 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
     if (!keys_.empty()) {
         const size_t count = records.RecordCount();
         keyOf_.assign(count, nullptr);
-        std::unordered_map<const KeyFiles*, uint32_t> listed;  // records of the list per key
         ExportKeyWriter writer(locale, toAnsi);
         std::string key;
         for (size_t r = 0; r < count; ++r) {
@@ -176,15 +176,23 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
             if (it == keys_.end())
                 continue;
             keyOf_[r] = &it->second;
-            ++listed[&it->second];
         }
-        marks_.assign(count, Mark::None);
-        for (size_t r = 0; r < count; ++r) {
-            if (const KeyFiles* entry = keyOf_[r])
-                marks_[r] = listed[entry] <= entry->mostInOneFile ? Mark::Sent : Mark::Maybe;
-        }
+        MarkKnownKeys();
     }
     Recount();
+}
+
+void SentExports::MarkKnownKeys() {
+    std::unordered_map<const KeyFiles*, uint32_t> listed;  // records of the list per key
+    for (const KeyFiles* entry : keyOf_) {
+        if (entry)
+            ++listed[entry];
+    }
+    marks_.assign(keyOf_.size(), Mark::None);
+    for (size_t r = 0; r < keyOf_.size(); ++r) {
+        if (const KeyFiles* entry = keyOf_[r])
+            marks_[r] = listed[entry] <= entry->mostInOneFile ? Mark::Sent : Mark::Maybe;
+    }
 }
 
 void SentExports::AddWritten(SentFile file, const std::vector<size_t>& records) {
@@ -193,6 +201,66 @@ void SentExports::AddWritten(SentFile file, const std::vector<size_t>& records) 
     for (size_t r : records)
         written_[r].push_back(index);
     Recount();
+}
+
+bool SentExports::RemoveFile(std::wstring_view name) {
+    // The files that stay get new indices in their order.
+    if (std::none_of(files_.begin(), files_.end(), [&](const SentFile& file) { return file.name == name; }))
+        return false;
+    constexpr uint32_t kGone = UINT32_MAX;
+    std::vector<uint32_t> newIndex(files_.size(), kGone);
+    std::vector<SentFile> kept;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        if (files_[i].name == name)
+            continue;
+        newIndex[i] = static_cast<uint32_t>(kept.size());
+        kept.push_back(std::move(files_[i]));
+    }
+    files_ = std::move(kept);
+
+    // Each key keeps the files that stay and the most it has in one of them.
+    for (auto& [key, entry] : keys_) {
+        size_t n = 0;
+        entry.mostInOneFile = 0;
+        for (size_t i = 0; i < entry.files.size(); ++i) {
+            if (newIndex[entry.files[i]] == kGone)
+                continue;
+            entry.files[n] = newIndex[entry.files[i]];
+            entry.counts[n] = entry.counts[i];
+            entry.mostInOneFile = std::max(entry.mostInOneFile, entry.counts[n]);
+            ++n;
+        }
+        entry.files.resize(n);
+        entry.counts.resize(n);
+    }
+    // A key that no file holds any more marks nothing.
+    for (const KeyFiles*& entry : keyOf_) {
+        if (entry && entry->files.empty())
+            entry = nullptr;
+    }
+    for (auto it = keys_.begin(); it != keys_.end();) {
+        if (it->second.files.empty())
+            it = keys_.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = written_.begin(); it != written_.end();) {
+        std::vector<uint32_t>& files = it->second;
+        size_t n = 0;
+        for (uint32_t index : files) {
+            if (newIndex[index] != kGone)
+                files[n++] = newIndex[index];
+        }
+        files.resize(n);
+        if (files.empty())
+            it = written_.erase(it);
+        else
+            ++it;
+    }
+    if (!marks_.empty())
+        MarkKnownKeys();
+    Recount();
+    return true;
 }
 
 void SentExports::Recount() {

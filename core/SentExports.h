@@ -98,6 +98,10 @@ public:
     // A file that this program has just written, with the records it holds: they are sent, by
     // their record index, whatever their keys.
     void AddWritten(SentFile file, const std::vector<size_t>& records);
+    // Forgets the file of that name (withdrawn from the register), whether read or written now:
+    // the records it alone holds are no longer marked, and the marks of the others are weighed
+    // again against the files that are left. False when no file of that name was added.
+    bool RemoveFile(std::wstring_view name);
 
     bool IsSent(size_t record) const;
     // Shares its key with more records of the list than a file holds.
@@ -112,11 +116,14 @@ public:
 
 private:
     struct KeyFiles {
-        std::vector<uint32_t> files;  // indices in files_
+        std::vector<uint32_t> files;   // indices in files_
+        std::vector<uint32_t> counts;  // per file: how many of its records have the key
         uint32_t mostInOneFile = 0;
     };
     enum class Mark : uint8_t { None, Sent, Maybe };
     void Recount();
+    // Marks the records whose key is known (keyOf_) from the keys' files as they are now.
+    void MarkKnownKeys();
 
     std::vector<SentFile> files_;
     std::unordered_map<std::string, KeyFiles> keys_;

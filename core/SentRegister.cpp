@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "core/Error.h"
+
 namespace pelmora {
 namespace {
 
@@ -119,6 +121,64 @@ RegisterRow RowOf(const FoundExportFile& found) {
     return row;
 }
 
+// A field of a key as text: its bytes without the spaces behind; bytes above 0x7F through the
+// decoder (or "?" without one).
+std::wstring FieldText(std::string_view field, const AnsiDecoder& fromAnsi) {
+    const size_t end = field.find_last_not_of(' ');
+    field = end == std::string_view::npos ? std::string_view() : field.substr(0, end + 1);
+    const bool ascii =
+        std::all_of(field.begin(), field.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && fromAnsi)
+        return fromAnsi(field);
+    std::wstring text;
+    for (char c : field)
+        text += static_cast<unsigned char>(c) < 0x80 ? static_cast<wchar_t>(c) : L'?';
+    return text;
+}
+
+// A zero-filled field without the zeros in front, keeping at least `keep` characters; an
+// all-zero field is empty.
+std::wstring WithoutLeadingZeros(std::wstring text, size_t keep) {
+    if (text.find_first_not_of(L'0') == std::wstring::npos)
+        return {};
+    const size_t zeros = std::min(text.find_first_not_of(L'0'), text.size() > keep ? text.size() - keep : 0);
+    return text.substr(zeros);
+}
+
+// "yyyymmdd" in the locale's short date pattern; eight spaces give an empty text.
+std::wstring DateFieldText(std::string_view field, const ShortDateParser& dates, const std::wstring& fileName) {
+    if (field.find_first_not_of(' ') == std::string_view::npos)
+        return {};
+    std::optional<std::wstring> text;
+    if (std::all_of(field.begin(), field.end(), Digit)) {
+        auto number = [&](size_t at, size_t n) {
+            int v = 0;
+            for (char c : field.substr(at, n))
+                v = v * 10 + (c - '0');
+            return v;
+        };
+        const CalendarDate date{number(0, 4), number(4, 2), number(6, 2)};
+        if (IsValidDate(date.year, date.month, date.day))
+            text = dates.Format(date);
+    }
+    if (!text)
+        throw Error(L"Soubor " + fileName + L" nelze zobrazit: datum \u201E" + FieldText(field, {}) +
+                    L"\u201C v n\u011Bm nen\u00ED datum.");
+    return *text;
+}
+
+// A total in ten-thousandths as the list writes amounts: "-" for a negative one, no thousands
+// separator, the decimals to the last nonzero one and at least two.
+std::wstring AmountText(int64_t tenThousandths, wchar_t separator) {
+    const uint64_t magnitude =
+        tenThousandths < 0 ? 0 - static_cast<uint64_t>(tenThousandths) : static_cast<uint64_t>(tenThousandths);
+    std::wstring text = (tenThousandths < 0 ? L"-" : L"") + std::to_wstring(magnitude / 10000) + separator;
+    std::wstring fraction = std::to_wstring(10000 + magnitude % 10000).substr(1);
+    while (fraction.size() > 2 && fraction.back() == L'0')
+        fraction.pop_back();
+    return text + fraction;
+}
+
 }  // namespace
 
 bool ReadExportAmount(std::string_view field, int64_t& tenThousandths) {
@@ -163,6 +223,69 @@ std::vector<RegisterRow> BuildRegisterRows(const std::vector<FoundExportFile>& f
     }
     std::sort(rows.begin(), rows.end(), Newer);
     return rows;
+}
+
+ReceivableTable ExportFileOverviewRows(const std::wstring& fileName,
+                                       const std::vector<std::string>& keys,
+                                       const ReceivableRecords& list,
+                                       const LocaleFormat& locale,
+                                       const AnsiConverter& toAnsi,
+                                       const AnsiDecoder& fromAnsi) {
+    // The list's records by key, in record order, and how many of each the file has used.
+    struct Listed {
+        std::vector<size_t> records;
+        size_t used = 0;
+    };
+    std::unordered_map<std::string, Listed> byKey;
+    for (const std::string& key : keys)
+        byKey.emplace(key, Listed{});
+    {
+        ExportKeyWriter writer(locale, toAnsi);
+        std::string key;
+        for (size_t r = 0; r < list.RecordCount(); ++r) {
+            if (!writer.Key(list, r, key))
+                continue;
+            if (auto it = byKey.find(key); it != byKey.end())
+                it->second.records.push_back(r);
+        }
+    }
+
+    const ShortDateParser dates(locale);
+    ReceivableTable table;
+    for (const std::string& key : keys) {
+        ReceivableTable::Row row;
+        Listed& listed = byKey[key];
+        if (!listed.records.empty()) {
+            // A file with more records of a key than the list has shows the last one again.
+            const size_t r = listed.records[std::min(listed.used++, listed.records.size() - 1)];
+            for (int c = 1; c < kReceivableColumnCount; ++c)
+                row[c] = std::wstring(list.Text(r, c));
+            table.Add(std::move(row), true);
+            continue;
+        }
+        if (key.size() != kExportKeyLength)
+            throw Error(L"Soubor " + fileName + L" nelze zobrazit: z\u00E1znam nem\u00E1 svou d\u00E9lku.");
+        const std::string_view k(key);
+        auto field = [&](size_t position, size_t width) { return k.substr(KeyOffset(position), width); };
+        row[kColVS] = WithoutLeadingZeros(FieldText(field(5, 20), fromAnsi), 0);
+        row[kColKS] = WithoutLeadingZeros(FieldText(field(26, 10), fromAnsi), 4);
+        row[kColVystaveno] = DateFieldText(field(50, 8), dates, fileName);
+        row[kColDatumDPH] = DateFieldText(field(59, 8), dates, fileName);
+        row[kColSplatnost] = DateFieldText(field(68, 8), dates, fileName);
+        int64_t total = 0;
+        if (!ReadExportAmount(field(77, kExportAmountWidth), total))
+            throw Error(L"Soubor " + fileName + L" nelze zobrazit: \u010D\u00E1stka \u201E" +
+                        FieldText(field(77, kExportAmountWidth), {}) +
+                        L"\u201C v n\u011Bm nen\u00ED \u010D\u00E1stka.");
+        row[kColCelkem] = AmountText(total, locale.decimalSeparator);
+        row[kColMena] = FieldText(field(94, 3), fromAnsi);
+        row[kColICOPr] = WithoutLeadingZeros(FieldText(field(129, 8), fromAnsi), 8);
+        row[kColUcetPr] = WithoutLeadingZeros(FieldText(field(138, 16), fromAnsi), 0);
+        row[kColKodPr] = WithoutLeadingZeros(FieldText(field(155, 4), fromAnsi), 4);
+        row[kColMistoPrijemce] = FieldText(field(179, 3), fromAnsi);
+        table.Add(std::move(row), true);
+    }
+    return table;
 }
 
 std::wstring RegisterTotalText(const RegisterRow& row, const AmountFormat& format) {

@@ -6,11 +6,14 @@
 // currency and the customer's IČO as the record has them (kExportKeyFields).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/ExportFormat.h"
+#include "core/ReceivableRecords.h"
 #include "core/SelectionSummary.h"
 #include "core/SentExports.h"
 
@@ -42,5 +45,24 @@ std::vector<RegisterRow> BuildRegisterRows(const std::vector<FoundExportFile>& f
 // The "Celkem" column of a row, e.g. "1 510,13 EUR · 99,90 CZK", and " · nečitelné částky: N" at
 // the end when some totals can't be read.
 std::wstring RegisterTotalText(const RegisterRow& row, const AmountFormat& format);
+
+// Converts bytes of the ANSI code page back to text (the Windows side: MultiByteToWideChar with
+// CP_ACP). Only called for bytes with one above 0x7F.
+using AnsiDecoder = std::function<std::wstring(std::string_view)>;
+
+// The export overview's rows for the receivable records of an export file, from their keys in the
+// file's order (ReadExportFileKeys), each row ticked. A record that stands in the list (the same
+// key, built by the export's rules) shows that row of the list, as the overview after the export
+// showed it; records of one key take the list's rows of that key in their order. Any other record
+// shows what it holds: VS and the customer's account without the zeros in front, KS with at least
+// four digits, the dates, the total to its last nonzero decimal (at least two), the currency, the
+// customer's IČO and bank code; an all-zero field is empty. Throws Error naming the file for a
+// record whose date or total can't be read.
+ReceivableTable ExportFileOverviewRows(const std::wstring& fileName,
+                                       const std::vector<std::string>& keys,
+                                       const ReceivableRecords& list,
+                                       const LocaleFormat& locale,
+                                       const AnsiConverter& toAnsi,
+                                       const AnsiDecoder& fromAnsi);
 
 }  // namespace pelmora

@@ -438,6 +438,64 @@ TEST(SentExports, AFileJustWrittenMarksItsRecords) {
     EXPECT_EQ(fresh.SentCount(), 1u);
 }
 
+// A file withdrawn from the register takes its marks along: a record that another file holds stays
+// sent by that one, one it alone held is unmarked, and records sharing a key are weighed again
+// against the files that are left. A file written now goes the same way.
+TEST(SentExports, AWithdrawnFileTakesItsMarks) {
+    const ReceivableTable::Row alike = Row(L"", L"5. 3. 2008", L"100", L"EUR", L"");
+    const ReceivableTable::Row inBoth = SampleRow();
+    const ReceivableTable::Row onlyInA = Row(L"2", L"6. 3. 2008", L"10", L"EUR", L"1");
+    const ReceivableTable::Row onlyInB = Row(L"3", L"6. 3. 2008", L"10", L"EUR", L"1");
+    ReceivableTable table;
+    for (const ReceivableTable::Row& row : {inBoth, onlyInA, onlyInB, alike, alike, onlyInA})
+        table.Add(row);
+    // Record 5 repeats record 1's key: A holds it twice, so both are sent while A is there.
+    auto key = [](const ReceivableTable::Row& row) { return ExportKeyOfRecordLine(RecordLine(row)); };
+    SentExports sent;
+    sent.AddFile(SentFile{L"0105DF.DAT", {2027, 1, 5}, 0},
+                 {key(inBoth), key(onlyInA), key(alike), key(alike), key(onlyInA)});
+    sent.AddFile(SentFile{L"0106DF.DAT", {2027, 1, 6}, 0}, {key(inBoth), key(onlyInB), key(alike)});
+    sent.MarkRecords(table, kCzech, kCp1250);
+    sent.AddWritten(SentFile{L"0107DF.DAT", {2027, 1, 7}, 0}, {2});
+    ASSERT_EQ(sent.SentCount(), 6u);
+
+    EXPECT_FALSE(sent.RemoveFile(L"0108DF.DAT"));
+    EXPECT_EQ(sent.SentCount(), 6u);
+
+    ASSERT_TRUE(sent.RemoveFile(L"0105DF.DAT"));
+    EXPECT_EQ(sent.FileCount(), 2u);
+    const ShortDateParser dates(kCzech);
+    EXPECT_TRUE(sent.IsSent(0));
+    EXPECT_EQ(sent.TipText(0, dates), L"Ji\u017E odesl\u00E1no: 0106DF.DAT (6. 1. 2027)");
+    EXPECT_FALSE(sent.IsSent(1));
+    EXPECT_FALSE(sent.IsMaybeSent(1));
+    EXPECT_EQ(sent.TipText(1, dates), L"");
+    EXPECT_FALSE(sent.IsSent(5));
+    EXPECT_EQ(sent.TipText(2, dates), L"Ji\u017E odesl\u00E1no: 0106DF.DAT (6. 1. 2027), 0107DF.DAT (7. 1. 2027)");
+    // The two alike records: B holds one of them only.
+    EXPECT_TRUE(sent.IsMaybeSent(3));
+    EXPECT_TRUE(sent.IsMaybeSent(4));
+    EXPECT_EQ(sent.SentCount(), 2u);
+    EXPECT_EQ(sent.MaybeSentCount(), 2u);
+
+    // The file written now: record 2 stays sent by B alone.
+    ASSERT_TRUE(sent.RemoveFile(L"0107DF.DAT"));
+    EXPECT_EQ(sent.TipText(2, dates), L"Ji\u017E odesl\u00E1no: 0106DF.DAT (6. 1. 2027)");
+    ASSERT_TRUE(sent.RemoveFile(L"0106DF.DAT"));
+    EXPECT_EQ(sent.FileCount(), 0u);
+    EXPECT_EQ(sent.KeyCount(), 0u);
+    for (size_t r = 0; r < table.RecordCount(); ++r) {
+        EXPECT_FALSE(sent.IsSent(r)) << r;
+        EXPECT_FALSE(sent.IsMaybeSent(r)) << r;
+    }
+    EXPECT_EQ(sent.SentCount(), 0u);
+    EXPECT_EQ(sent.MaybeSentCount(), 0u);
+
+    // Marking the list again later finds nothing of the withdrawn files.
+    sent.MarkRecords(table, kCzech, kCp1250);
+    EXPECT_EQ(sent.SentCount(), 0u);
+}
+
 // The worker: files read first, matched once the list and the IČ are handed over; the result is
 // taken whole, and a loader that is abandoned or destroyed early ends without one.
 TEST(SentExports, LoaderMatchesAwayFromTheCaller) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Error.h"
+#include "core/ExportOverview.h"
 #include "tests/support/Cp1250.h"
 
 using namespace pelmora;
@@ -229,4 +231,181 @@ TEST(SentRegister, RowsOfTheOpenCompanyNewestFirst) {
     ASSERT_EQ(others.size(), 1u);
     EXPECT_EQ(others[0].file.name, L"0104DF.DAT");
     EXPECT_EQ(others[0].file.day, (CalendarDate{2027, 1, 4}));
+}
+
+namespace {
+
+// The keys of an export file's records, as the register reads them from its bytes.
+std::vector<std::string> KeysOf(const std::string& bytes) {
+    std::optional<ExportFileKeys> content = ReadExportFileKeys(bytes);
+    EXPECT_TRUE(content);
+    return content ? content->keys : std::vector<std::string>{};
+}
+
+const AnsiDecoder kFromCp1250 = [](std::string_view bytes) { return pelmora::test::FromCp1250(bytes); };
+
+void ExpectSameOverview(const ExportOverview& shown, const ExportOverview& expected) {
+    ASSERT_EQ(shown.RowCount(), expected.RowCount());
+    ASSERT_EQ(shown.ColCount(), expected.ColCount());
+    for (int r = 0; r < expected.RowCount(); ++r) {
+        for (int c = 0; c < expected.ColCount(); ++c)
+            EXPECT_EQ(shown.Cell(c, r), expected.Cell(c, r)) << "row " << r << ", column " << c;
+    }
+    for (int c = 0; c < expected.ColCount(); ++c)
+        EXPECT_EQ(shown.ColWidth(c), expected.ColWidth(c)) << c;
+}
+
+}  // namespace
+
+// A file shown again from the register gives the overview that its export showed, when the list
+// still holds its rows: the list's own texts (VS with zeros in front, amounts without decimals,
+// names longer than the overview's column) and the totals row by the overview's rule.
+TEST(SentRegister, AFileShownAgainGivesTheOverviewOfItsExport) {
+    ReceivableTable list;
+    list.Add(Row({L"1500", L"CZK"}, 0), true);
+    list.Add(Row({L"10,125", L"CZK"}, 1));
+    list.Add(Row({L"-5,5", L"CZK"}, 2), true);
+    ReceivableTable::Row odd = Row({L"99,9", L"CZK", L""}, 3);
+    odd[kColVS] = L"000123";
+    odd[kColNazevPr] = L"Odb\u011Bratel s velmi dlouh\u00FDm n\u00E1zvem a.s.";
+    odd[kColSplatnost] = L"";
+    list.Add(odd, true);
+    list.Add(Row({L"7", L"CZK"}, 4), true);
+
+    const std::string bytes = BuildExportContent(kOwn, list, kCzech, kCp1250);
+    const ExportOverview afterExport = BuildExportOverview(list, kCzech);
+
+    // The ticks have changed since: the file decides what is shown, in its order.
+    for (size_t r = 0; r < list.RecordCount(); ++r)
+        list.SetTicked(r, r == 1);
+    const ReceivableTable rows =
+        ExportFileOverviewRows(L"0105DF.DAT", KeysOf(bytes), list, kCzech, kCp1250, kFromCp1250);
+    EXPECT_EQ(rows.RecordCount(), 4u);
+    ExpectSameOverview(BuildExportOverview(rows, kCzech), afterExport);
+
+    // In two currencies the totals row stays empty, as after the export.
+    list.Add(Row({L"12", L"EUR"}, 5), true);
+    const ExportOverview mixed = BuildExportOverview(list, kCzech);
+    const std::string mixedBytes = BuildExportContent(kOwn, list, kCzech, kCp1250);
+    for (size_t r = 0; r < list.RecordCount(); ++r)
+        list.SetTicked(r, false);
+    ExpectSameOverview(
+        BuildExportOverview(
+            ExportFileOverviewRows(L"0105DF01.DAT", KeysOf(mixedBytes), list, kCzech, kCp1250, kFromCp1250), kCzech),
+        mixed);
+}
+
+// A record that the list no longer holds shows what the file holds of it; "Doklad" and "Název"
+// stay empty.
+TEST(SentRegister, ARecordNoLongerListedShowsWhatTheFileHolds) {
+    struct Case {
+        const char* what;
+        int column;
+        std::wstring listed;  // the text the export wrote
+        std::wstring shown;   // what the file gives back
+    };
+    const Case cases[] = {
+        {"VS loses the zeros in front", kColVS, L"000123", L"123"},
+        {"an empty VS", kColVS, L"", L""},
+        {"KS keeps four digits", kColKS, L"308", L"0308"},
+        {"a longer KS", kColKS, L"1234567", L"1234567"},
+        {"a whole amount", kColCelkem, L"1500", L"1500,00"},
+        {"one decimal", kColCelkem, L"1500,5", L"1500,50"},
+        {"a fraction of a hundredth", kColCelkem, L"10,125", L"10,125"},
+        {"a credit note", kColCelkem, L"-5,5", L"-5,50"},
+        {"nothing", kColCelkem, L"0", L"0,00"},
+        {"no currency", kColMena, L"", L""},
+        {"a customer's IČO with zeros in front", kColICOPr, L"1234", L"00001234"},
+        {"no IČO", kColICOPr, L"", L""},
+        {"an account", kColUcetPr, L"19-2000145399", L"19-2000145399"},
+        {"a bank code", kColKodPr, L"800", L"0800"},
+        {"no due date", kColSplatnost, L"", L""},
+        {"a due date", kColSplatnost, L"9. 12. 2027", L"9. 12. 2027"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReceivableTable exported;
+        ReceivableTable::Row row = Row({L"1,5", L"EUR"}, 7);
+        row[c.column] = c.listed;
+        exported.Add(row, true);
+        const std::string bytes = BuildExportContent(kOwn, exported, kCzech, kCp1250);
+
+        const ReceivableTable empty;
+        const ReceivableTable shown =
+            ExportFileOverviewRows(L"0105DF.DAT", KeysOf(bytes), empty, kCzech, kCp1250, kFromCp1250);
+        ASSERT_EQ(shown.RecordCount(), 1u);
+        EXPECT_TRUE(shown.IsTicked(0));
+        EXPECT_EQ(shown.Text(0, c.column), c.shown);
+        EXPECT_EQ(shown.Text(0, kColDoklad), L"");
+        EXPECT_EQ(shown.Text(0, kColNazevPr), L"");
+        if (c.column != kColMena) {
+            EXPECT_EQ(shown.Text(0, kColMena), L"EUR");
+        }
+        if (c.column != kColVS) {
+            EXPECT_EQ(shown.Text(0, kColVS), L"20270007");
+        }
+        EXPECT_EQ(shown.Text(0, kColVystaveno), L"5. 1. 2027");
+        // The overview takes it as it takes the list's rows.
+        const ExportOverview overview = BuildExportOverview(shown, kCzech);
+        EXPECT_EQ(overview.RowCount(), 3);
+    }
+}
+
+// Listed and unlisted records in the file's order; receivables that share a key take the list's
+// rows of that key one after another.
+TEST(SentRegister, RecordsSharingAKeyTakeTheListsRowsInOrder) {
+    ReceivableTable::Row first = Row({L"100", L"EUR", L""}, 1);
+    first[kColVS] = L"";
+    ReceivableTable::Row second = first;
+    second[kColDoklad] = L"FV-2";
+    second[kColNazevPr] = L"Druh\u00FD odb\u011Bratel";
+    const ReceivableTable::Row gone = Row({L"3", L"CZK"}, 3);
+    const ReceivableTable::Row other = Row({L"4", L"CZK"}, 4);
+
+    ReceivableTable exported;
+    for (const ReceivableTable::Row& row : {first, gone, first, other, first})
+        exported.Add(row, true);
+    const std::string bytes = BuildExportContent(kOwn, exported, kCzech, kCp1250);
+
+    ReceivableTable list;
+    list.Add(other);
+    list.Add(first);
+    list.Add(second);
+    const ReceivableTable shown =
+        ExportFileOverviewRows(L"0105DF.DAT", KeysOf(bytes), list, kCzech, kCp1250, kFromCp1250);
+    ASSERT_EQ(shown.RecordCount(), 5u);
+    const std::vector<std::wstring> documents = {L"FV-1", L"", L"FV-2", L"FV-4", L"FV-2"};
+    for (size_t r = 0; r < documents.size(); ++r)
+        EXPECT_EQ(shown.Text(r, kColDoklad), documents[r]) << r;
+    EXPECT_EQ(shown.Text(2, kColNazevPr), L"Druh\u00FD odb\u011Bratel");
+    EXPECT_EQ(shown.Text(1, kColCelkem), L"3,00");
+}
+
+// A record whose date or total is not one can't be shown; the error names the file.
+TEST(SentRegister, AFileWithAnUnreadableRecordIsNotShown) {
+    ReceivableTable exported;
+    exported.Add(Row({L"1", L"CZK"}, 1), true);
+    const std::string bytes = BuildExportContent(kOwn, exported, kCzech, kCp1250);
+    struct Case {
+        size_t position;  // from 1, in the record
+        std::string bytes;
+        const wchar_t* says;
+    };
+    const Case cases[] = {
+        {50, "20271340", L"datum \u201E20271340\u201C"},
+        {68, "2027x101", L"datum \u201E2027x101\u201C"},
+        {77, "*000000000000100", L"\u010D\u00E1stka \u201E*000000000000100\u201C"},
+    };
+    for (const Case& c : cases) {
+        std::string broken = bytes;
+        broken.replace(kHeaderRecordLength + 2 + c.position - 1, c.bytes.size(), c.bytes);
+        try {
+            ExportFileOverviewRows(L"0105DF.DAT", KeysOf(broken), ReceivableTable(), kCzech, kCp1250, kFromCp1250);
+            ADD_FAILURE() << c.bytes << ": no error";
+        } catch (const Error& e) {
+            const std::wstring text = e.Message();
+            EXPECT_NE(text.find(L"0105DF.DAT"), std::wstring::npos) << c.bytes;
+            EXPECT_NE(text.find(c.says), std::wstring::npos) << c.bytes;
+        }
+    }
 }
