@@ -311,9 +311,11 @@ int Run(size_t files, size_t records, int repeats) {
     std::printf("  2. the company's rows (BuildRegisterRows)      %8.1f ms  (%zu rows, %zu records)\n",
                 Median(builds) * 1e3, shown.size(), shown.size() * records);
     std::printf("  3. the rows' texts                             %8.1f ms\n", Median(texts) * 1e3);
-    std::printf("  4. opening the register, all of it             %8.1f ms  (goal: < 500 ms) %s\n", total * 1e3,
-                total < 0.5 ? "met" : "NOT MET");
-    std::printf("  fastest and slowest repeats of 4: %.1f and %.1f ms\n",
+    // The goal is for five years of daily exports of 100 records: 1,300 files.
+    const bool goalSize = files == 1300 && records == 100;
+    std::printf("  4. opening the register, all of it             %8.1f ms  (goal: < 500 ms%s)\n", total * 1e3,
+                goalSize ? (total < 0.5 ? ", met" : ", NOT MET") : " for 1300 files of 100 records");
+    std::printf("  4. over the repeats: fastest %.1f ms, slowest %.1f ms\n",
                 *std::min_element(totals.begin(), totals.end()) * 1e3,
                 *std::max_element(totals.begin(), totals.end()) * 1e3);
     std::printf("  private bytes: %.1f MB before reading, %.1f MB at the peak of the process\n", MB(privateBefore),
