@@ -222,7 +222,8 @@ std::wstring DateText(const CalendarDate& date, const ShortDateParser& dates) {
 
 using RowTexts = std::array<std::wstring, 5>;  // name, day, records, "Celkem", customers
 
-// The bytes of the export files alone, read as ReadExportFiles reads them: the floor for step 1.
+// The bytes of the files that ReadExportFiles lists, read with the same calls, and nothing else:
+// the floor for step 1.
 uint64_t ReadBytesAlone(const std::wstring& directory) {
     uint64_t total = 0;
     std::string bytes;
@@ -232,14 +233,17 @@ uint64_t ReadBytesAlone(const std::wstring& directory) {
     if (find == INVALID_HANDLE_VALUE)
         return 0;
     do {
-        HANDLE file = CreateFileW((directory + L"\\" + found.cFileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        HANDLE file = CreateFileW((directory + L"\\" + found.cFileName).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             continue;
-        bytes.resize(found.nFileSizeLow);
+        LARGE_INTEGER size{};
         DWORD read = 0;
-        if (!bytes.empty())
-            ReadFile(file, bytes.data(), found.nFileSizeLow, &read, nullptr);
+        if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+            bytes.resize(static_cast<size_t>(size.QuadPart));
+            ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+        }
         CloseHandle(file);
         total += read;
     } while (FindNextFileW(find, &found));
