@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ExportedReceivables.h"
 #include "core/SentRegister.h"
 #include "tests/support/Cp1250.h"
 
@@ -15,8 +16,7 @@ namespace {
 
 constexpr size_t kFiles = 1300;
 constexpr size_t kRecordsPerFile = 100;
-const LocaleFormat kCzech{L',', L"d. M. yyyy"};
-const TClient kOwn{L"11223344", L"Dodavatel s.r.o.", L"19-2000145399", L"0100"};
+const TClient& kOwn = bench::kExportingCompany;
 const AnsiConverter kCp1250 = [](std::wstring_view text) { return pelmora::test::ToCp1250(text); };
 
 struct Company {
@@ -26,30 +26,10 @@ struct Company {
 
 const Company& Files() {
     static const Company company = [] {
-        const wchar_t* const currencies[] = {L"CZK", L"CZK", L"CZK", L"EUR", L"USD", L""};
         Company c;
         for (size_t f = 0; f < kFiles; ++f) {
-            ReceivableTable table;
-            for (size_t i = 0; i < kRecordsPerFile; ++i) {
-                const size_t n = f * kRecordsPerFile + i;
-                ReceivableTable::Row row;
-                row[kColDoklad] = L"FV-" + std::to_wstring(n);
-                row[kColVS] = std::to_wstring(2008000000 + n);
-                row[kColKS] = L"0308";
-                row[kColVystaveno] = std::to_wstring(1 + n % 28) + L". " + std::to_wstring(1 + n % 12) + L". 2026";
-                row[kColSplatnost] = L"28. 12. 2026";
-                row[kColDatumDPH] = row[kColVystaveno];
-                row[kColCelkem] = (n % 17 ? L"" : L"-") + std::to_wstring(n * 7 % 100000) +
-                                  (n % 3 ? L"," + std::to_wstring(n % 100) : L"") + (n % 50 ? L"" : L"5");
-                row[kColCelkemKUhrade] = row[kColCelkem];
-                row[kColMena] = currencies[n % 6];
-                row[kColICOPr] = n % 9 ? std::to_wstring(10000000 + n * 13 % 300) : L"";
-                row[kColUcetPr] = L"123-4567890";
-                row[kColKodPr] = L"0800";
-                row[kColMistoPrijemce] = L"Brno";
-                table.Add(std::move(row), true);
-            }
-            c.bytes.push_back(BuildExportContent(kOwn, table, kCzech, kCp1250));
+            c.bytes.push_back(BuildExportContent(kOwn, bench::ExportedReceivables(f, kRecordsPerFile),
+                                                 bench::kExportedLocale, kCp1250));
             const int month = 1 + static_cast<int>(f % 12);
             const int day = 1 + static_cast<int>(f / 12 % 28);
             const long long number = static_cast<long long>(f / (12 * 28));
