@@ -213,13 +213,6 @@ Folder WriteFolder(const std::wstring& directory, size_t files, size_t records) 
     return folder;
 }
 
-// A day as the register shows it, in the short date pattern (as SentExports::TipText writes it).
-std::wstring DateText(const CalendarDate& date, const ShortDateParser& dates) {
-    if (auto text = dates.Format(date))
-        return *text;
-    return std::to_wstring(date.year) + L"-" + std::to_wstring(date.month) + L"-" + std::to_wstring(date.day);
-}
-
 using RowTexts = std::array<std::wstring, 5>;  // name, day, records, "Celkem", customers
 
 // The bytes of the files that ReadExportFiles lists, read with the same calls, and nothing else:
