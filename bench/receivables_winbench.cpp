@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/uFrmPriklad.h"
+#include "bench/WinBench.h"
 #include "core/ExportFileName.h"
 #include "core/ExportFormat.h"
 #include "core/ReceivablesSql.h"
@@ -50,12 +51,7 @@ using pelmora::Variant;
 
 namespace {
 
-double Now() {
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using pelmora::bench::Now;
 
 // The median of `repeats` runs, in seconds.
 double Median(int repeats, const std::function<double()>& run) {

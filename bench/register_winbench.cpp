@@ -26,23 +26,20 @@
 #include <vector>
 
 #include "bench/ExportedReceivables.h"
+#include "bench/WinBench.h"
 #include "core/Error.h"
 #include "core/ExportFileName.h"
 #include "core/SentRegister.h"
 #include "core/SettingsStore.h"
 #include "core/UserLocale.h"
 #include "receivables/ExportFile.h"
+#include "tests/support/RemoveTree.h"
 
 using namespace pelmora;
 
 namespace {
 
-double Now() {
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using pelmora::bench::Now;
 
 double Median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
@@ -89,29 +86,12 @@ public:
                 Fail(L"Unable to make " + path_);
         }
     }
-    ~TempFolder() { Remove(path_); }
+    ~TempFolder() { pelmora::test::RemoveTree(path_); }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     const std::wstring& Path() const { return path_; }
 
 private:
-    static void Remove(const std::wstring& folder) {
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                const std::wstring name = data.cFileName;
-                if (name == L"." || name == L"..")
-                    continue;
-                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    Remove(folder + L"\\" + name);
-                else
-                    DeleteFileW((folder + L"\\" + name).c_str());
-            } while (FindNextFileW(find, &data));
-            FindClose(find);
-        }
-        RemoveDirectoryW(folder.c_str());
-    }
     std::wstring path_;
 };
 

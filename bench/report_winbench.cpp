@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/WinBench.h"
 #include "core/ExportOverview.h"
 #include "core/PrintLayout.h"
 #include "core/ReceivableRecords.h"
@@ -34,12 +35,7 @@ using namespace pelmora;
 
 namespace {
 
-double Now() {
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using pelmora::bench::Now;
 
 double Median(int repeats, const std::function<double()>& run) {
     std::vector<double> times;

@@ -2,6 +2,7 @@
 // Number and date texts in the user's locale. Cells of the receivables list are the platform's
 // own variant-to-text conversions; the export and the overview read them back strictly with the
 // same locale's values, which the Windows side reads with GetLocaleInfoEx and passes in here.
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ struct CalendarDate {
     int month = 0;
     int day = 0;
     friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
+    // In calendar order.
+    friend auto operator<=>(const CalendarDate&, const CalendarDate&) = default;
 };
 
 bool IsValidDate(int year, int month, int day);

@@ -72,15 +72,6 @@ std::wstring AsWritten(std::wstring_view text, const AnsiFits& fits) {
     return out;
 }
 
-// Whether a due date lies before today.
-bool Before(const CalendarDate& date, const CalendarDate& today) {
-    if (date.year != today.year)
-        return date.year < today.year;
-    if (date.month != today.month)
-        return date.month < today.month;
-    return date.day < today.day;
-}
-
 // The customer a record belongs to: its IČO, or its name where it has none.
 std::wstring_view Customer(const ReceivableRecords& records, size_t record) {
     const std::wstring_view ico = records.Text(record, kColICOPr);
@@ -154,7 +145,7 @@ private:
                         return n;
                     };
                     const CalendarDate due{number(0, 4), number(4, 2), number(6, 2)};
-                    if (Before(due, rules_.today))
+                    if (due < rules_.today)
                         Add(RowIssueKind::Warning, field.column,
                             Wanted() ? L"Splatnost " + std::wstring(text) +
                                            L" u\u017E uplynula: faktor pohled\u00E1vku po splatnosti obvykle "

@@ -293,12 +293,8 @@ std::vector<const SentFile*> SentExports::FilesOf(size_t record) const {
     for (uint32_t index : indices)
         files.push_back(&files_[index]);
     std::sort(files.begin(), files.end(), [](const SentFile* a, const SentFile* b) {
-        if (a->day.year != b->day.year)
-            return a->day.year < b->day.year;
-        if (a->day.month != b->day.month)
-            return a->day.month < b->day.month;
-        if (a->day.day != b->day.day)
-            return a->day.day < b->day.day;
+        if (a->day != b->day)
+            return a->day < b->day;
         if (a->number != b->number)
             return a->number < b->number;
         return a->name < b->name;

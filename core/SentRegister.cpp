@@ -62,14 +62,8 @@ std::wstring CurrencyCode(std::string_view field) {
 }
 
 bool Newer(const RegisterRow& a, const RegisterRow& b) {
-    const CalendarDate& x = a.file.day;
-    const CalendarDate& y = b.file.day;
-    if (x.year != y.year)
-        return x.year > y.year;
-    if (x.month != y.month)
-        return x.month > y.month;
-    if (x.day != y.day)
-        return x.day > y.day;
+    if (a.file.day != b.file.day)
+        return a.file.day > b.file.day;
     if (a.file.number != b.file.number)
         return a.file.number > b.file.number;
     return a.file.name > b.file.name;

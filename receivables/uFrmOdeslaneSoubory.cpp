@@ -45,14 +45,6 @@ TfrmOdeslaneSoubory::FolderOpener& Opener() {
     return opener;
 }
 
-bool Older(const CalendarDate& a, const CalendarDate& b) {
-    if (a.year != b.year)
-        return a.year < b.year;
-    if (a.month != b.month)
-        return a.month < b.month;
-    return a.day < b.day;
-}
-
 // The first total's amount (the totals are by currency code), for ordering by "Celkem".
 int64_t FirstTotal(const RegisterRow& row) {
     return row.totals.empty() ? 0 : row.totals.front().second;
@@ -233,8 +225,8 @@ void TfrmOdeslaneSoubory::SortBy(int column, bool ascending) {
         const RegisterRow& y = rows_[b].row;
         switch (column) {
             case kColDatum:
-                if (Older(x.file.day, y.file.day) || Older(y.file.day, x.file.day))
-                    return Older(x.file.day, y.file.day);
+                if (x.file.day != y.file.day)
+                    return x.file.day < y.file.day;
                 return x.file.number < y.file.number;
             case kColPohledavek:
                 return x.records < y.records;

@@ -37,20 +37,6 @@ protected:
         boxes.reset();
         ExportTest::TearDown();
     }
-    static void SetLastWrite(const std::wstring& name, WORD year, WORD month, WORD day) {
-        HANDLE file = CreateFileW((ExeFolder() + L"\\" + name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE) << "no file";
-        SYSTEMTIME local{year, month, 0, day, 12, 0, 0, 0};
-        FILETIME localTime{}, utc{};
-        SystemTimeToFileTime(&local, &localTime);
-        LocalFileTimeToFileTime(&localTime, &utc);
-        SetFileTime(file, nullptr, nullptr, &utc);
-        CloseHandle(file);
-    }
-    static std::wstring Date(int year, int month, int day) {
-        return *pelmora::ShortDateParser(pelmora::UserLocaleFormat()).Format({year, month, day});
-    }
     // The three receivables, rows 0 and 2 ticked and exported into the day's first file.
     TFrmSeznamPohledavek& ExportTwo() {
         TFrmSeznamPohledavek& f = OpenThree();
@@ -140,8 +126,8 @@ TEST_F(RegisterTest, ListsTheCompanysFilesNewestFirstAndSorts) {
     ASSERT_EQ(r.RowCount(), 3);
     EXPECT_EQ(ListView_GetItemCount(r.lvSoubory.Hwnd()), 3);
     EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"0104DF01.DAT", L"0104DF.DAT", L"1231DF.DAT"}));
-    EXPECT_EQ(ListText(0, 1), Date(2027, 1, 4));
-    EXPECT_EQ(ListText(2, 1), Date(2026, 12, 31));
+    EXPECT_EQ(ListText(0, 1), ShortDate(2027, 1, 4));
+    EXPECT_EQ(ListText(2, 1), ShortDate(2026, 12, 31));
     EXPECT_EQ(Column(2), (std::vector<std::wstring>{L"3", L"1", L"0"}));
     EXPECT_EQ(ListText(0, 3), L"3" + Thousands() + L"703,50 CZK");
     EXPECT_EQ(ListText(1, 3), L"1" + Thousands() + L"234,50 CZK");
@@ -291,7 +277,7 @@ TEST_F(RegisterTest, RowsThatAnotherFileHoldsStayMarked) {
     EXPECT_TRUE(f.Sent().IsSent(0));
     EXPECT_FALSE(f.Sent().IsSent(2));
     EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(0),
-              L"Ji\u017E odesl\u00E1no: 0105DF01.DAT (" + Date(2027, 1, 5) + L")");
+              L"Ji\u017E odesl\u00E1no: 0105DF01.DAT (" + ShortDate(2027, 1, 5) + L")");
     ASSERT_EQ(r.RowCount(), 1);
     EXPECT_EQ(r.CellText(0, 0), L"0105DF01.DAT");
     EXPECT_EQ(r.SelectedRow(), 0);

@@ -46,20 +46,6 @@ protected:
         list = f.cxgrdSeznamPohledavek.ListHwnd();
         return f;
     }
-    static void SetLastWrite(const std::wstring& name, WORD year, WORD month, WORD day) {
-        HANDLE file = CreateFileW((ExeFolder() + L"\\" + name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE) << "no file";
-        SYSTEMTIME local{year, month, 0, day, 12, 0, 0, 0};
-        FILETIME localTime{}, utc{};
-        SystemTimeToFileTime(&local, &localTime);
-        LocalFileTimeToFileTime(&localTime, &utc);
-        SetFileTime(file, nullptr, nullptr, &utc);
-        CloseHandle(file);
-    }
-    static std::wstring Date(int year, int month, int day) {
-        return *pelmora::ShortDateParser(pelmora::UserLocaleFormat()).Format({year, month, day});
-    }
     std::wstring Summary(const TFrmSeznamPohledavek& f) const { return f.LB_Vyber.Text(); }
     // What the list view hears before it paints a row: greyed text or the default.
     std::pair<LRESULT, COLORREF> DrawRow(TFrmSeznamPohledavek& f, int row) const {
@@ -101,7 +87,7 @@ TEST_F(SentTest, ExportedRowsAreMarkedAndCountedWhenTheListLoadsAgain) {
         EXPECT_EQ(result, sent[r] ? CDRF_NEWFONT : CDRF_DODEFAULT) << r;
         EXPECT_EQ(colour, sent[r] ? GetSysColor(COLOR_GRAYTEXT) : CLR_DEFAULT) << r;
     }
-    const std::wstring tip = L"Ji\u017E odesl\u00E1no: 0105DF.DAT (" + Date(2027, 1, 5) + L")";
+    const std::wstring tip = L"Ji\u017E odesl\u00E1no: 0105DF.DAT (" + ShortDate(2027, 1, 5) + L")";
     EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(0), tip);
     EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(1), L"");
     // Marks follow the records when the rows are sorted: "Doklad" A (record 1), B (2), C (0).
@@ -142,7 +128,7 @@ TEST_F(SentTest, AnExportMarksItsRowsAtOnce) {
     ASSERT_EQ(boxes->Calls().size(), 1u);
     ASSERT_EQ(Frame(), &f);  // the same list
 
-    const std::wstring first = L"0105DF.DAT (" + Date(2027, 1, 5) + L")";
+    const std::wstring first = L"0105DF.DAT (" + ShortDate(2027, 1, 5) + L")";
     const std::vector<bool> sent = {true, false, true};
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(f.Sent().IsSent(r), sent[r]) << r;
@@ -155,7 +141,7 @@ TEST_F(SentTest, AnExportMarksItsRowsAtOnce) {
     // The ticks stay; a second export of one more row names both files where both hold a row.
     f.cxgrdSeznamPohledavek.ToggleTick(1);
     f.cxbtnExportovatClick();
-    const std::wstring second = L"0105DF01.DAT (" + Date(2027, 1, 5) + L")";
+    const std::wstring second = L"0105DF01.DAT (" + ShortDate(2027, 1, 5) + L")";
     EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(0), L"Ji\u017E odesl\u00E1no: " + first + L", " + second);
     EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(1), L"Ji\u017E odesl\u00E1no: " + second);
     EXPECT_EQ(Summary(f), L"Vybr\u00E1no 3 z 3" + dot + L"750,00 CZK" + dot + L"z toho 3 ji\u017E odeslan\u00E9");
@@ -185,8 +171,8 @@ TEST_F(SentTest, TheTipNamesEveryFileWithItsDay) {
     SetLastWrite(L"1231DF.DAT", 2027, 1, 2);  // written again after New Year: still last year's file
     TFrmSeznamPohledavek& f = Reload();
     EXPECT_EQ(f.Sent().FileCount(), 2u);
-    EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(1), L"Ji\u017E odesl\u00E1no: 1231DF.DAT (" + Date(2026, 12, 31) +
-                                                         L"), 0105DF01.DAT (" + Date(2027, 1, 5) + L")");
+    EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(1), L"Ji\u017E odesl\u00E1no: 1231DF.DAT (" + ShortDate(2026, 12, 31) +
+                                                         L"), 0105DF01.DAT (" + ShortDate(2027, 1, 5) + L")");
     EXPECT_EQ(f.Sent().SentCount(), 1u);
 }
 
@@ -204,7 +190,7 @@ TEST_F(SentTest, InvoicesAlikeThatAFileHoldsFewerOfMayHaveBeenSent) {
     list = f.cxgrdSeznamPohledavek.ListHwnd();
     f.WaitForSentMarks();
 
-    const std::wstring maybe = L"Mo\u017En\u00E1 odesl\u00E1no: 0104DF.DAT (" + Date(2027, 1, 4) + L")";
+    const std::wstring maybe = L"Mo\u017En\u00E1 odesl\u00E1no: 0104DF.DAT (" + ShortDate(2027, 1, 4) + L")";
     // Their empty VS is an error of the check, named first.
     const std::wstring noVs = L"Chyba: VS chyb\u00ED: do souboru se zap\u00ED\u0161e sam\u00E9 nuly.";
     const std::wstring tips[] = {noVs + L"\r\n" + maybe, noVs, noVs + L"\r\n" + maybe};

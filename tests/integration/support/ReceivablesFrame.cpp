@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/LocaleText.h"
+#include "core/UserLocale.h"
 #include "receivables/ExportFile.h"
 #include "tests/support/RemoveTree.h"
 #include "tests/support/TestClock.h"
@@ -96,6 +98,22 @@ void RemoveExportFiles() {
 // A January day: its file name starts with a zero.
 std::wstring TodaysFirstFile() {
     return L"0105DF.DAT";
+}
+
+void SetLastWrite(const std::wstring& name, WORD year, WORD month, WORD day) {
+    HANDLE file =
+        CreateFileW((ExeFolder() + L"\\" + name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "no file";
+    SYSTEMTIME local{year, month, 0, day, 12, 0, 0, 0};
+    FILETIME localTime{}, utc{};
+    SystemTimeToFileTime(&local, &localTime);
+    LocalFileTimeToFileTime(&localTime, &utc);
+    SetFileTime(file, nullptr, nullptr, &utc);
+    CloseHandle(file);
+}
+
+std::wstring ShortDate(int year, int month, int day) {
+    return *ShortDateParser(UserLocaleFormat()).Format({year, month, day});
 }
 
 std::wstring IniValue(const wchar_t* key) {

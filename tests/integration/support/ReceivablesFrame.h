@@ -49,6 +49,11 @@ void RemoveExportFiles();
 // The first export file of the day that the tests' clock shows, named independently of the
 // program's own code.
 std::wstring TodaysFirstFile();
+// Sets the last write of a file in the program's folder to noon of that local day: the day an
+// export file counts as written.
+void SetLastWrite(const std::wstring& name, WORD year, WORD month, WORD day);
+// A day as the program writes it for the user: in the user's short date pattern.
+std::wstring ShortDate(int year, int month, int day);
 // A value of the settings file's export counter section.
 std::wstring IniValue(const wchar_t* key);
 
