@@ -8,6 +8,8 @@
 #define IDM_RECEIVABLES 105
 // "Zavřít firmu", while a company is open.
 #define IDM_CLOSE_COMPANY 106
+// "Odeslané soubory", the register of the open company's export files.
+#define IDM_SENT_FILES 107
 // The company buttons created at login: IDM_COMPANY_FIRST + the company's position in the host's
 // list (0 for the first pair, 1 for the second, ...), up to IDM_COMPANY_LAST. Companies beyond
 // that (more than 800) get free identifiers from 1000 on.

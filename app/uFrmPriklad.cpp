@@ -2,6 +2,7 @@
 
 #include "app/resource.h"
 #include "app/uFrmPripojeni.h"
+#include "receivables/uFrmOdeslaneSoubory.h"
 #include "receivables/uFrmSeznamPohledavek.h"
 #include "ui/Application.h"
 #include "ui/DateTimeText.h"
@@ -83,6 +84,12 @@ void TfrmPriklad::BuildMenu() {
                                               .enabled = false,
                                               .onClick = [this](MenuItem&) { dxbbPelmoraClick(); },
                                               .id = IDM_RECEIVABLES});
+    dxbbOdeslaneSoubory = &dxBM.AddItem(*dxSI_Tools, {.name = L"dxbbOdeslaneSoubory",
+                                                      .caption = L"Odeslané soubory",
+                                                      .hint = L"Odeslané soubory",
+                                                      .enabled = false,
+                                                      .onClick = [this](MenuItem&) { dxbbOdeslaneSouboryClick(); },
+                                                      .id = IDM_SENT_FILES});
     AttachMenu(dxBM);
 }
 
@@ -209,6 +216,18 @@ TFrmSeznamPohledavek* TfrmPriklad::ListFrame() const {
         }
     }
     return nullptr;
+}
+
+// The register of the open company's export files, over its receivables list: the list shows
+// what a withdrawal changes and names the receivables of a file shown again. Without a list (its
+// loading failed) the list is loaded first.
+void TfrmPriklad::dxbbOdeslaneSouboryClick() {
+    if (!model_.CompanyName())
+        return;
+    if (!ListFrame())
+        dxbbPelmoraClick();
+    if (TFrmSeznamPohledavek* frame = ListFrame())
+        ShowSentFiles(*frame);
 }
 
 void TfrmPriklad::dxbbPelmoraClick() {

@@ -51,6 +51,7 @@ public:
     void dxBB_DisconnectClick();
     void dxBB_CloseClick();
     void dxbbPelmoraClick();
+    void dxbbOdeslaneSouboryClick();
 
     void dxBB_OpenCompanyClick(pelmora::ui::MenuItem& sender);
     void dxBB_CloseCompanyClick();
@@ -118,6 +119,7 @@ public:
     pelmora::ui::MenuItem* dxBB_Close = nullptr;
     pelmora::ui::MenuItem* CHB_LastCompany = nullptr;
     pelmora::ui::MenuItem* dxbbPelmora = nullptr;
+    pelmora::ui::MenuItem* dxbbOdeslaneSoubory = nullptr;
     pelmora::ui::Panel pnl1;
     pelmora::ui::Panel pnl3;
     pelmora::ui::PageControl PG_FormTop;

@@ -25,6 +25,7 @@ void TfrmPriklad::DrawSession() {
         DrawCloseCompanyButton(model_.Company().has_value());
         dxBB_Disconnect->SetVisible(model_.LogoutOffered());
         dxbbPelmora->SetEnabled(companyName != nullptr);
+        dxbbOdeslaneSoubory->SetEnabled(companyName != nullptr);
     }
     const std::optional<pelmora::SessionUser>& user = model_.User();
     DrawPanel(kPanelServer, user ? &user->server : nullptr);

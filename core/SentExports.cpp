@@ -19,12 +19,6 @@ int MonthDay(int month, int day) {
     return month * 100 + day;
 }
 
-std::wstring DateText(const CalendarDate& date, const ShortDateParser& dates) {
-    if (auto text = dates.Format(date))
-        return *text;
-    return std::to_wstring(date.year) + L"-" + std::to_wstring(date.month) + L"-" + std::to_wstring(date.day);
-}
-
 // A receivable record as the export writes it: its length, kind and constants.
 bool IsReceivableRecord(std::string_view line) {
     if (line.size() != kReceivableRecordLength || line.compare(0, 4, "201 ") != 0)
@@ -76,6 +70,12 @@ CalendarDate ExportFileDay(const ExportFileNameParts& name, const CalendarDate& 
     if (!IsValidDate(year, name.month, name.day))
         return lastWrite;
     return CalendarDate{year, name.month, name.day};
+}
+
+std::wstring DateText(const CalendarDate& date, const ShortDateParser& dates) {
+    if (auto text = dates.Format(date))
+        return *text;
+    return std::to_wstring(date.year) + L"-" + std::to_wstring(date.month) + L"-" + std::to_wstring(date.day);
 }
 
 std::string ExportHeaderIcoField(const TClient& client, const AnsiConverter& toAnsi) {

@@ -37,6 +37,10 @@ std::optional<ExportFileNameParts> ParseExportFileName(std::wstring_view name);
 // day of the last write.
 CalendarDate ExportFileDay(const ExportFileNameParts& name, const CalendarDate& lastWrite);
 
+// The day of an export file as its tooltips and the register give it: in the short date pattern,
+// or year-month-day for a pattern the parser can't write.
+std::wstring DateText(const CalendarDate& date, const ShortDateParser& dates);
+
 // The header's IČ field for a company: its IČ in the code page, zero-filled to 8 bytes.
 std::string ExportHeaderIcoField(const TClient& client, const AnsiConverter& toAnsi);
 

@@ -178,8 +178,8 @@ std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, cons
         if (!ReadWholeFile(directory + L"\\" + found.cFileName, bytes))
             continue;
         std::optional<ExportFileKeys> content = ReadExportFileKeys(bytes);
-        if (!content || content->keys.empty())
-            continue;
+        if (!content)
+            continue;  // not an export file: no header
         FILETIME local{};
         SYSTEMTIME written{};
         CalendarDate day{};
@@ -192,6 +192,62 @@ std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, cons
         throw Error(L"Unable to list the export files in " + directory + L": " +
                     SystemMessage(HRESULT_FROM_WIN32(error)));
     return files;
+}
+
+std::wstring FromAnsiCodePage(std::string_view bytes) {
+    if (bytes.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (n <= 0)
+        throw Error(L"Unable to convert a text from the ANSI code page");
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
+    return out;
+}
+
+std::vector<std::string> ReadExportFileRecords(const std::wstring& directory,
+                                               const std::wstring& name,
+                                               std::string_view icoField) {
+    const std::wstring path = directory + L"\\" + name;
+    if (!PathTaken(path))
+        throw Error(L"Soubor " + name + L" u\u017E ve slo\u017Ece " + directory + L" nen\u00ED.");
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
+        throw Error(L"Soubor " + path + L" nelze p\u0159e\u010D\u00EDst: " +
+                    SystemMessage(HRESULT_FROM_WIN32(GetLastError())));
+    std::optional<ExportFileKeys> content = ReadExportFileKeys(bytes);
+    if (!content || content->icoField != icoField)
+        throw Error(L"Soubor " + path + L" u\u017E nen\u00ED exportem otev\u0159en\u00E9 firmy.");
+    return std::move(content->keys);
+}
+
+std::wstring WithdrawExportFile(const std::wstring& directory, const std::wstring& name) {
+    const std::wstring path = directory + L"\\" + name;
+    if (!PathTaken(path))
+        throw Error(L"Soubor " + name + L" u\u017E ve slo\u017Ece " + directory + L" nen\u00ED.");
+    const std::wstring folder = directory + L"\\" + kWithdrawnFolder;
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+        throw Error(L"Slo\u017Eku " + folder + L" nelze vytvo\u0159it: " +
+                    SystemMessage(HRESULT_FROM_WIN32(GetLastError())));
+    // A file withdrawn earlier under the same name keeps its place: this one gets a number.
+    const size_t dot = name.rfind(L'.');
+    const std::wstring stem = name.substr(0, dot);
+    const std::wstring extension = dot == std::wstring::npos ? L"" : name.substr(dot);
+    for (int n = 1; n < 1000; ++n) {
+        const std::wstring target =
+            folder + L"\\" + (n == 1 ? name : stem + L" (" + std::to_wstring(n) + L")" + extension);
+        if (MoveFileExW(path.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return target;
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            continue;
+        if (error == ERROR_FILE_NOT_FOUND)
+            throw Error(L"Soubor " + name + L" u\u017E ve slo\u017Ece " + directory + L" nen\u00ED.");
+        throw Error(L"Soubor " + path + L" nelze p\u0159esunout do slo\u017Eky " + kWithdrawnFolder + L": " +
+                    SystemMessage(HRESULT_FROM_WIN32(error)));
+    }
+    throw Error(L"Soubor " + path + L" nelze p\u0159esunout do slo\u017Eky " + kWithdrawnFolder +
+                L": v\u0161echna jm\u00E9na jsou obsazena.");
 }
 
 void ReadSentExports(const std::wstring& directory, std::string_view icoField, SentExports& sent) {

@@ -16,6 +16,9 @@ std::string ToAnsiCodePage(std::wstring_view text);
 // character is replaced by the default one or by a look-alike (WC_NO_BEST_FIT_CHARS).
 bool FitsAnsiCodePage(std::wstring_view text);
 
+// The text of bytes in the machine's ANSI code page (MultiByteToWideChar, CP_ACP).
+std::wstring FromAnsiCodePage(std::string_view bytes);
+
 // The directory of the program's executable, without a trailing backslash.
 std::wstring ProgramDirectory();
 
@@ -37,6 +40,21 @@ bool PathTaken(const std::wstring& path);
 // any export is listed as too large and not read. Files that can't be opened or read, and files
 // that are not export files, are passed over; a folder that can't be listed throws pelmora::Error.
 std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, const std::atomic<bool>* cancel = nullptr);
+// The keys of the receivable records of one export file in directory, in the file's order.
+// Throws Error naming the file when it is gone, can't be read, or is no longer an export file
+// of the company whose header carries icoField.
+std::vector<std::string> ReadExportFileRecords(const std::wstring& directory,
+                                               const std::wstring& name,
+                                               std::string_view icoField);
+
+// Where withdrawn export files go: a folder beside them, never read for the marks or the register.
+inline constexpr const wchar_t* kWithdrawnFolder = L"Zru\u0161en\u00E9";
+// Moves the export file name in directory into the folder kWithdrawnFolder there, made when
+// missing; nothing is deleted. A file of that name withdrawn earlier keeps its place: this one
+// gets " (2)", " (3)" … before its extension. Returns the new path. Throws Error naming the file
+// when it is gone or can't be moved; the file then stays where it was.
+std::wstring WithdrawExportFile(const std::wstring& directory, const std::wstring& name);
+
 // The same, added to sent for the company whose header carries icoField.
 void ReadSentExports(const std::wstring& directory, std::string_view icoField, SentExports& sent);
 

@@ -7,6 +7,7 @@
 #include "core/ExportFileName.h"
 #include "core/ExportFormat.h"
 #include "core/ReceivablesSql.h"
+#include "core/SentRegister.h"
 #include "core/UserLocale.h"
 #include "core/uHlasky.h"
 #include "host/ComUtil.h"
@@ -571,6 +572,27 @@ void TFrmSeznamPohledavek::MarkWritten(const std::wstring& path) {
         written);
     InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
     // What was just sent leaves a list narrowed to the unsent rows.
+    if (chkJenNeodeslane.Checked())
+        ApplyFilter();
+    else
+        UpdateSelectionSummary();
+}
+
+std::unique_ptr<TfrmStringGrid> TFrmSeznamPohledavek::CreateFileOverview(Window& owner, const std::wstring& name) {
+    WaitCursor wait;
+    const pelmora::LocaleFormat locale = pelmora::UserLocaleFormat();
+    const std::vector<std::string> keys = pelmora::ReadExportFileRecords(
+        pelmora::ProgramDirectory(), name, pelmora::ExportHeaderIcoField(client_, pelmora::ToAnsiCodePage));
+    const pelmora::ReceivableTable rows = pelmora::ExportFileOverviewRows(
+        name, keys, records_, locale, pelmora::ToAnsiCodePage, pelmora::FromAnsiCodePage);
+    return CreateExportOverview(owner, rows, locale);
+}
+
+// The earlier files' marks come first, so that they can't arrive later with the file's marks.
+void TFrmSeznamPohledavek::ForgetSentFile(const std::wstring& name) {
+    WaitForSentMarks();
+    sent_.RemoveFile(name);
+    InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
     if (chkJenNeodeslane.Checked())
         ApplyFilter();
     else

@@ -7,6 +7,7 @@
 #include <wrl/client.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +26,8 @@
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/StdControls.h"
+
+class TfrmStringGrid;
 
 // What the frame needs of the window that holds it, given when the frame is made.
 struct TFrameContext {
@@ -79,6 +82,13 @@ public:
     void ShowExportOverview();
     // Marks the ticked records as sent in the file at path, which the export has just written.
     void MarkWritten(const std::wstring& path);
+    // The export overview of the company's export file of that name beside the program, built from
+    // the records it holds (the list's rows where the list still holds them), hidden, ready to show
+    // above owner. Throws Error when the file is gone, can't be read or is not the company's.
+    std::unique_ptr<TfrmStringGrid> CreateFileOverview(pelmora::ui::Window& owner, const std::wstring& name);
+    // The export file of that name has been withdrawn: the receivables that it held are no longer
+    // marked as sent by it; the grid and the summary show it at once.
+    void ForgetSentFile(const std::wstring& name);
 
     // What the export and the overview read: the records in host order with their ticks, and
     // the company's own details.

@@ -105,49 +105,14 @@ void TfrmStringGrid::SetOuterWidth(int width96) {
     SetWindowPos(Hwnd(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Every other window of the program takes no input while the overview is up, the login dialog and
+// an earlier overview included.
 void TfrmStringGrid::ShowModal() {
-    if (modal_ || !Hwnd())
-        return;
-    const HWND previousActive = GetActiveWindow();
-    // Every other window of the program takes no input while the overview is up, the login
-    // dialog and an earlier overview included.
-    Application::ModalToAll modal(Hwnd());
-    modal_ = true;
-    closeRequested_ = false;
-    Show();
-    StringGrid.Focus();
-
-    MSG msg;
-    while (!closeRequested_ && Hwnd()) {
-        const BOOL r = GetMessageW(&msg, nullptr, 0, 0);
-        if (r == 0) {
-            // The program is ending: the outer loop must see WM_QUIT too.
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (r == -1)
-            break;
-        Application::Instance().ProcessMessage(msg);
-    }
-
-    // The others are enabled before this window goes, so that the activation returns to them.
-    modal.Release();
-    modal_ = false;
-    if (Hwnd())
-        Hide();
-    if (previousActive && previousActive != Hwnd() && IsWindow(previousActive))
-        SetActiveWindow(previousActive);
+    Form::ShowModal(StringGrid.Hwnd());
 }
 
 LRESULT TfrmStringGrid::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_CLOSE:
-            if (modal_) {
-                // Ends the modal display; ShowModal hides the window once the others are enabled.
-                closeRequested_ = true;
-                return 0;
-            }
-            break;
         case WM_COMMAND:
             // Esc, from the dialog keys.
             if (LOWORD(wp) == IDCANCEL && lp == 0) {

@@ -40,7 +40,6 @@ public:
     // Shows the window on top of every other window of the program, which are disabled meanwhile,
     // and returns when it has been closed (hidden again).
     void ShowModal();
-    bool Modal() const { return modal_; }
 
     // Prints the grid's content as a paged report after the print dialog; nothing when the dialog
     // is cancelled. Throws PageTooShortError before a job starts, PrintError for a refused step.
@@ -74,8 +73,6 @@ private:
     std::unique_ptr<pelmora::StringGridContent> content_;
     std::unique_ptr<pelmora::PrinterDialog> ownedPrintDialog_;
     HWND lastFocus_ = nullptr;
-    bool modal_ = false;
-    bool closeRequested_ = false;
 };
 
 // The overview of the ticked records, filled and ready to show above ownerFrame's top-level

@@ -54,6 +54,39 @@ void Form::ShowMaximized() {
     ShowWindow(Hwnd(), SW_SHOWMAXIMIZED);
 }
 
+void Form::ShowModal(HWND focus) {
+    if (modal_ || !Hwnd())
+        return;
+    const HWND previousActive = GetActiveWindow();
+    Application::ModalToAll modal(Hwnd());
+    modal_ = true;
+    closeRequested_ = false;
+    Show();
+    if (focus)
+        SetFocus(focus);
+
+    MSG msg;
+    while (!closeRequested_ && Hwnd()) {
+        const BOOL r = GetMessageW(&msg, nullptr, 0, 0);
+        if (r == 0) {
+            // The program is ending: the outer loop must see WM_QUIT too.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (r == -1)
+            break;
+        Application::Instance().ProcessMessage(msg);
+    }
+
+    // The others are enabled before this form goes, so that the activation returns to them.
+    modal.Release();
+    modal_ = false;
+    if (Hwnd())
+        Hide();
+    if (previousActive && previousActive != Hwnd() && IsWindow(previousActive))
+        SetActiveWindow(previousActive);
+}
+
 void Form::Hide() {
     ShowWindow(Hwnd(), SW_HIDE);
 }
@@ -87,6 +120,11 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 return 1;
             break;
         case WM_CLOSE:
+            if (modal_) {
+                // Ends the modal display; ShowModal hides the form once the others are enabled.
+                closeRequested_ = true;
+                return 0;
+            }
             HandleClose();
             return 0;
         case DM_GETDEFID:

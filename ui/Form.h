@@ -45,6 +45,12 @@ public:
     MenuBar* Menu() const { return menu_; }
     HACCEL Accelerators() const;
 
+    // Shows the form above every other window of the program, which take no input meanwhile (the
+    // login dialog and other modal forms included), puts the focus on focus, and returns when the
+    // form has been closed (hidden again); the window that was active before is active again.
+    void ShowModal(HWND focus);
+    bool Modal() const { return modal_; }
+
     // The button that Enter presses when dialog keys are on (0: none).
     void SetDefaultButton(UINT id) { defaultButton_ = id; }
 
@@ -73,6 +79,8 @@ private:
     int minHeight96_ = 0;
     UINT defaultButton_ = 0;
     bool dialogKeys_ = false;
+    bool modal_ = false;
+    bool closeRequested_ = false;
     BrushHandle background_;
 };
 

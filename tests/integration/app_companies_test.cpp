@@ -42,6 +42,7 @@ protected:
         EXPECT_EQ(CloseButtonCount(), 0);
         EXPECT_EQ(CloseEntriesInMenu(), 0);
         EXPECT_FALSE(w->dxbbPelmora->Enabled());
+        EXPECT_FALSE(w->dxbbOdeslaneSoubory->Enabled());
         EXPECT_EQ(w->PG_FormTop.PageCount(), 0);
         EXPECT_FALSE(w->SB_OIA.PanelVisible(TfrmPriklad::kPanelCompany));
         EXPECT_EQ(w->SB_OIA.PanelText(TfrmPriklad::kPanelCompany), L"");
@@ -54,6 +55,7 @@ protected:
         EXPECT_EQ(CloseButtonCount(), 1);
         EXPECT_EQ(CloseEntriesInMenu(), 1);
         EXPECT_TRUE(w->dxbbPelmora->Enabled());
+        EXPECT_TRUE(w->dxbbOdeslaneSoubory->Enabled());
         ASSERT_EQ(w->PG_FormTop.PageCount(), 1);
         EXPECT_EQ(w->PG_FormTop.Page(0).Caption(), L"Pelmora - seznam pohledavek");
         EXPECT_NE(w->ListFrame(), nullptr);

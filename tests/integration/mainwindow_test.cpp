@@ -102,6 +102,8 @@ TEST_F(MainWindowTest, MenuStartState) {
          true, false},
         {L"dxbbPelmora", L"dxSI_Tools", L"Seznam pohled\u00e1vek", L"Seznam pohled\u00e1vek", true, false, false, false,
          false},
+        {L"dxbbOdeslaneSoubory", L"dxSI_Tools", L"Odeslan\u00e9 soubory", L"Odeslan\u00e9 soubory", true, false, false,
+         false, false},
     };
     for (const Row& r : rows) {
         MenuItem* item = w->FindMenuItem(r.name);
@@ -122,6 +124,7 @@ TEST_F(MainWindowTest, MenuStartState) {
     EXPECT_EQ(w->dxBB_Close->Id(), static_cast<UINT>(IDM_CLOSE));
     EXPECT_EQ(w->CHB_LastCompany->Id(), static_cast<UINT>(IDM_LAST_COMPANY));
     EXPECT_EQ(w->dxbbPelmora->Id(), static_cast<UINT>(IDM_RECEIVABLES));
+    EXPECT_EQ(w->dxbbOdeslaneSoubory->Id(), static_cast<UINT>(IDM_SENT_FILES));
 
     // The bar as the user sees it: three sub-menus with their captions.
     HMENU bar = GetMenu(w->Hwnd());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "receivables/ExportFile.h"
+#include "tests/support/RemoveTree.h"
 #include "tests/support/TestClock.h"
 #include "ui/Clock.h"
 
@@ -85,6 +87,10 @@ void RemoveExportFiles() {
         for (const std::wstring& name : FilesLike(pattern))
             DeleteFileW((ExeFolder() + L"\\" + name).c_str());
     DeleteFileW(SettingsFile().c_str());
+    // The withdrawn files' folder, or a file that a test put in its place.
+    const std::wstring withdrawn = ExeFolder() + L"\\" + pelmora::kWithdrawnFolder;
+    RemoveTree(withdrawn);
+    DeleteFileW(withdrawn.c_str());
 }
 
 // A January day: its file name starts with a zero.
