@@ -80,7 +80,8 @@ std::vector<long> Numbers(const std::wstring& text) {
 }
 
 BOOL CALLBACK FindSummary(HWND hwnd, LPARAM lp) {
-    if (test::GetText(hwnd).rfind(L"Vybr\u00E1no ", 0) == 0) {
+    const std::wstring text = test::GetText(hwnd);
+    if (std::wstring_view(text).substr(0, 8) == std::wstring_view(L"Vybr\u00E1no ")) {
         *reinterpret_cast<HWND*>(lp) = hwnd;
         return FALSE;
     }
