@@ -396,6 +396,68 @@ std::vector<std::wstring> Pelmora::TabCaptions(HWND tabControl) const {
     return captions;
 }
 
+std::vector<std::wstring> Pelmora::ListViewColumns(HWND listView) const {
+    std::vector<std::wstring> captions;
+    LRESULT header = 0, count = 0;
+    if (!listView || !Send(listView, LVM_GETHEADER, 0, 0, &header) || !header ||
+        !Send(reinterpret_cast<HWND>(header), HDM_GETITEMCOUNT, 0, 0, &count))
+        return captions;
+    constexpr size_t kChars = 256;
+    RemoteMemory memory(process_, sizeof(LVCOLUMNW) + kChars * sizeof(wchar_t));
+    if (!memory)
+        return captions;
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = static_cast<wchar_t*>(memory.Address(sizeof(LVCOLUMNW)));
+        column.cchTextMax = kChars;
+        std::wstring text(kChars, L'\0');
+        LRESULT ok = 0;
+        if (!memory.Write(&column, sizeof(column)) ||
+            !memory.Write(text.data(), kChars * sizeof(wchar_t), sizeof(column)) ||
+            !Send(listView, LVM_GETCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(memory.Address()), &ok) ||
+            !ok || !memory.Read(text.data(), kChars * sizeof(wchar_t), sizeof(column)))
+            return {};
+        text.resize(wcsnlen(text.c_str(), kChars));
+        captions.push_back(text);
+    }
+    return captions;
+}
+
+std::vector<std::vector<std::wstring>> Pelmora::ListViewRows(HWND listView) const {
+    std::vector<std::vector<std::wstring>> rows;
+    LRESULT header = 0, columns = 0, count = 0;
+    if (!listView || !Send(listView, LVM_GETHEADER, 0, 0, &header) || !header ||
+        !Send(reinterpret_cast<HWND>(header), HDM_GETITEMCOUNT, 0, 0, &columns) ||
+        !Send(listView, LVM_GETITEMCOUNT, 0, 0, &count))
+        return rows;
+    constexpr size_t kChars = 512;
+    RemoteMemory memory(process_, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
+    if (!memory)
+        return rows;
+    for (int r = 0; r < static_cast<int>(count); ++r) {
+        std::vector<std::wstring> row;
+        for (int c = 0; c < static_cast<int>(columns); ++c) {
+            // LVM_GETITEMTEXTW fills the buffer that the item names (an owner-data list view
+            // asks its parent for the text into it).
+            LVITEMW item{};
+            item.iSubItem = c;
+            item.pszText = static_cast<wchar_t*>(memory.Address(sizeof(LVITEMW)));
+            item.cchTextMax = kChars;
+            std::wstring text(kChars, L'\0');
+            if (!memory.Write(&item, sizeof(item)) ||
+                !memory.Write(text.data(), kChars * sizeof(wchar_t), sizeof(item)) ||
+                !Send(listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(memory.Address())) ||
+                !memory.Read(text.data(), kChars * sizeof(wchar_t), sizeof(item)))
+                return {};
+            text.resize(wcsnlen(text.c_str(), kChars));
+            row.push_back(text);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 HWND Child(HWND parent, int id) {
     FindChild find;
     find.id = id;

@@ -19,7 +19,7 @@
 // export files.
 //
 // What crosses processes under Wine: WM_GETTEXT/WM_SETTEXT are marshalled; structures of the
-// common controls (status bar texts, tab items) are read through memory allocated in the
+// common controls (status bar texts, tab items, list view texts) are read through memory allocated in the
 // program (VirtualAllocEx/ReadProcessMemory); menus of another process can't be read, so menu
 // items are reached by their fixed command identifiers (app/resource.h): IDM_COMPANY_FIRST + k
 // is the button of the k-th company of the host's list.
@@ -114,6 +114,9 @@ public:
     // Texts that live in the program's memory: each part of a status bar, each tab's caption.
     std::vector<std::wstring> StatusTexts(HWND statusBar) const;
     std::vector<std::wstring> TabCaptions(HWND tabControl) const;
+    // A list view's column captions, and the texts of its rows (one text per column, shown order).
+    std::vector<std::wstring> ListViewColumns(HWND listView) const;
+    std::vector<std::vector<std::wstring>> ListViewRows(HWND listView) const;
 
 private:
     std::wstring folder_;
