@@ -327,6 +327,26 @@ TEST_F(RegisterTest, ErrorsChangeNothing) {
     EXPECT_EQ(overviews.Shown(), shownBefore);
 }
 
+// From the keyboard: Delete asks to withdraw the selected file, Enter shows its overview and Esc
+// closes the register.
+TEST_F(RegisterTest, TheKeyboardWithdrawsShowsAndCloses) {
+    TFrmSeznamPohledavek& f = ExportTwo();
+    TfrmOdeslaneSoubory& r = OpenRegister(f);
+    boxes->SetAnswer(IDNO);
+    const int before = overviews.Shown();
+    HWND list = r.lvSoubory.Hwnd();
+    PostMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
+    PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 0);
+    r.ShowModal();
+    EXPECT_FALSE(r.Modal());
+    EXPECT_EQ(overviews.Shown(), before + 1);
+    ASSERT_EQ(boxes->Calls().size(), 1u);
+    EXPECT_NE(boxes->Calls()[0].text.find(TodaysFirstFile()), std::wstring::npos);
+    EXPECT_TRUE(pelmora::PathTaken(Target()));
+    EXPECT_TRUE(f.Sent().IsSent(0));
+}
+
 // "Otevřít složku" opens the program's folder; Esc closes the register.
 TEST_F(RegisterTest, OpensTheFolderAndClosesWithEsc) {
     TFrmSeznamPohledavek& f = OpenThree();
