@@ -56,7 +56,7 @@ TfrmOdeslaneSoubory::FolderOpener TfrmOdeslaneSoubory::SetFolderOpener(FolderOpe
     return std::exchange(Opener(), std::move(opener));
 }
 
-TfrmOdeslaneSoubory::TfrmOdeslaneSoubory(TFrmSeznamPohledavek& frame) : frame_(frame), directory_(ProgramDirectory()) {
+TfrmOdeslaneSoubory::TfrmOdeslaneSoubory(TFrmSeznamPohledavek& frame) : frame_(&frame), directory_(ProgramDirectory()) {
     FormArgs args;
     args.caption = kCaption;
     args.width96 = 760;
@@ -99,10 +99,25 @@ TfrmOdeslaneSoubory::TfrmOdeslaneSoubory(TFrmSeznamPohledavek& frame) : frame_(f
     Realign();
     PlaceButtons();
     Load();
+    frame.SetSentFilesWindow(this);
 }
 
 TfrmOdeslaneSoubory::~TfrmOdeslaneSoubory() {
+    if (frame_)
+        frame_->SetSentFilesWindow(nullptr);
     Destroy();
+}
+
+void TfrmOdeslaneSoubory::FrameGone() {
+    frame_ = nullptr;
+    if (Hwnd())
+        PostMessageW(Hwnd(), WM_CLOSE, 0, 0);
+}
+
+TFrmSeznamPohledavek& TfrmOdeslaneSoubory::Frame() const {
+    if (!frame_)
+        throw Error(L"Seznam pohled\u00E1vek u\u017E nen\u00ED otev\u0159en\u00FD.");
+    return *frame_;
 }
 
 void TfrmOdeslaneSoubory::FileList::Create(TfrmOdeslaneSoubory& form, Window& parent) {
@@ -157,7 +172,7 @@ LRESULT TfrmOdeslaneSoubory::FileList::OnNotify(NMHDR& nm) {
 // The folder is read anew; the company's files, newest first.
 void TfrmOdeslaneSoubory::Load() {
     const std::vector<FoundExportFile> found = ReadExportFiles(directory_);
-    std::vector<RegisterRow> rows = BuildRegisterRows(found, ExportHeaderIcoField(frame_.Client(), ToAnsiCodePage));
+    std::vector<RegisterRow> rows = BuildRegisterRows(found, ExportHeaderIcoField(Frame().Client(), ToAnsiCodePage));
     const ShortDateParser dates(UserLocaleFormat());
     const AmountFormat amounts = UserAmountFormat();
     rows_.clear();
@@ -322,7 +337,7 @@ void TfrmOdeslaneSoubory::btnZobrazitClick() {
     const Shown* file = Selected();
     if (!file)
         return;
-    const std::unique_ptr<TfrmStringGrid> overview = frame_.CreateFileOverview(*this, file->row.file.name);
+    const std::unique_ptr<TfrmStringGrid> overview = Frame().CreateFileOverview(*this, file->row.file.name);
     overview->ShowModal();
 }
 
@@ -331,7 +346,7 @@ void TfrmOdeslaneSoubory::btnTiskClick() {
     const Shown* file = Selected();
     if (!file)
         return;
-    const std::unique_ptr<TfrmStringGrid> overview = frame_.CreateFileOverview(*this, file->row.file.name);
+    const std::unique_ptr<TfrmStringGrid> overview = Frame().CreateFileOverview(*this, file->row.file.name);
     overview->tbtnPrintClick();
 }
 
@@ -341,6 +356,7 @@ void TfrmOdeslaneSoubory::btnZrusitClick() {
     const Shown* file = Selected();
     if (!file)
         return;
+    TFrmSeznamPohledavek& frame = Frame();
     const std::wstring name = file->row.file.name;
     const std::wstring question = L"Zru\u0161it odesl\u00E1n\u00ED souboru " + name +
                                   L"?\r\n\r\nSoubor se p\u0159esune do slo\u017Eky " + kWithdrawnFolder +
@@ -348,7 +364,7 @@ void TfrmOdeslaneSoubory::btnZrusitClick() {
     if (Application::Instance().ShowBox(question, kBoxCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     WithdrawExportFile(directory_, name);
-    frame_.ForgetSentFile(name);
+    frame.ForgetSentFile(name);
 
     const int row = SelectedRow();
     const size_t index = order_[static_cast<size_t>(row)];

@@ -30,6 +30,8 @@ public:
 
     // Until the user closes it.
     void ShowModal();
+    // The frame is going (the list was closed meanwhile): the register closes and does nothing more.
+    void FrameGone();
 
     // The rows as shown, in the shown order.
     int RowCount() const { return static_cast<int>(order_.size()); }
@@ -90,7 +92,10 @@ private:
     // The file of the selected row; nullptr for none.
     const Shown* Selected() const;
 
-    TFrmSeznamPohledavek& frame_;
+    // Throws Error once the frame is gone.
+    TFrmSeznamPohledavek& Frame() const;
+
+    TFrmSeznamPohledavek* frame_;
     std::wstring directory_;
     std::vector<Shown> rows_;
     std::vector<size_t> order_;  // the rows' indices in rows_, in the shown order

@@ -13,6 +13,7 @@
 #include "host/ComUtil.h"
 #include "receivables/ExportFile.h"
 #include "receivables/ReceivablesLoad.h"
+#include "receivables/uFrmOdeslaneSoubory.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
 #include "ui/Clock.h"
@@ -202,6 +203,8 @@ TFrmSeznamPohledavek::TFrmSeznamPohledavek(TFrameContext context, Window& parent
 
 // Destroy first: the windows hear their last messages while the whole frame still exists.
 TFrmSeznamPohledavek::~TFrmSeznamPohledavek() {
+    if (sentFilesWindow_)
+        sentFilesWindow_->FrameGone();
     sentLoader_.Stop();  // before the window goes: the workers post to it
     checkWorker_.Stop();
     Destroy();

@@ -28,6 +28,7 @@
 #include "ui/StdControls.h"
 
 class TfrmStringGrid;
+class TfrmOdeslaneSoubory;
 
 // What the frame needs of the window that holds it, given when the frame is made.
 struct TFrameContext {
@@ -89,6 +90,8 @@ public:
     // The export file of that name has been withdrawn: the receivables that it held are no longer
     // marked as sent by it; the grid and the summary show it at once.
     void ForgetSentFile(const std::wstring& name);
+    // The register window open over the frame (nullptr: none); it hears when the frame goes.
+    void SetSentFilesWindow(TfrmOdeslaneSoubory* window) { sentFilesWindow_ = window; }
 
     // What the export and the overview read: the records in host order with their ticks, and
     // the company's own details.
@@ -226,5 +229,6 @@ private:
     pelmora::SentMarksLoader sentLoader_;
     pelmora::RowCheckWorker checkWorker_;  // reads records_ as well
     Microsoft::WRL::ComPtr<IVeskBusiness> business_;
+    TfrmOdeslaneSoubory* sentFilesWindow_ = nullptr;
     SinkHolder sink_;  // last: it lets go of the frame first
 };

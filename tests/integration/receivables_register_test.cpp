@@ -327,6 +327,24 @@ TEST_F(RegisterTest, ErrorsChangeNothing) {
     EXPECT_EQ(overviews.Shown(), shownBefore);
 }
 
+// The list closed under the register (only a program driving Pelmora from outside can, since the
+// register is modal): the register closes and no longer reaches for the list.
+TEST_F(RegisterTest, TheListGoingClosesTheRegister) {
+    TFrmSeznamPohledavek& f = ExportTwo();
+    TfrmOdeslaneSoubory& r = OpenRegister(f);
+    main->DestroyToolPages();
+    ASSERT_EQ(main->ListFrame(), nullptr);
+    SendMessageW(r.btnZrusit.Hwnd(), BM_CLICK, 0, 0);
+    SendMessageW(r.btnZobrazit.Hwnd(), BM_CLICK, 0, 0);
+    ASSERT_EQ(boxes->Calls().size(), 2u);  // no question: two errors
+    for (const pelmora::ui::MessageBoxCall& box : boxes->Calls())
+        EXPECT_NE(box.text.find(L"Seznam pohled\u00E1vek"), std::wstring::npos) << Narrow(box.text);
+    EXPECT_TRUE(pelmora::PathTaken(Target()));
+    // The close that the list's going asked for ends the register at once.
+    r.ShowModal();
+    EXPECT_FALSE(r.Modal());
+}
+
 // From the keyboard: Delete asks to withdraw the selected file, Enter shows its overview and Esc
 // closes the register.
 TEST_F(RegisterTest, TheKeyboardWithdrawsShowsAndCloses) {
