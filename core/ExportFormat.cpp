@@ -224,7 +224,7 @@ void PutField(char* dst,
 // parser's own.
 class DateCache {
 public:
-    explicit DateCache(const ShortDateParser& dates) : dates_(dates), slots_(kSlots) {}
+    explicit DateCache(const ShortDateParser& dates) : dates_(dates) {}
 
     // The eight bytes of a non-empty date text at dst; throws ConversionError as DateValue does.
     void Put(char* dst, std::wstring_view text) {
@@ -236,6 +236,8 @@ public:
         uint32_t hash = 2166136261u;
         for (wchar_t c : text)
             hash = (hash ^ static_cast<uint32_t>(c)) * 16777619u;
+        if (slots_.empty())
+            slots_.resize(kSlots);
         Slot& slot = slots_[(hash ^ (hash >> 16)) & (kSlots - 1)];
         if (slot.length == text.size() && std::wmemcmp(slot.text, text.data(), text.size()) == 0) {
             std::memcpy(dst, slot.digits, 8);
@@ -249,7 +251,7 @@ public:
     }
 
 private:
-    static constexpr size_t kSlots = 4096;  // a power of two
+    static constexpr size_t kSlots = 8192;  // a power of two; taken at the first date
     static constexpr size_t kLongest = 16;  // "31. 12. 2008" and the like; longer texts are parsed each time
     struct Slot {
         wchar_t text[kLongest];
