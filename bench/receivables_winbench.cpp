@@ -416,6 +416,18 @@ int Run(long receivables, int repeats) {
                 exportTime / writeTime);
     std::printf("  fastest turns: export %.1f ms, flushed %.1f ms, not flushed %.1f ms\n", least(exports) * 1e3,
                 least(flushedWrites) * 1e3, least(writes) * 1e3);
+    // What the records in memory cost before any formatting: the first writing of a fresh buffer
+    // of the file's size, a page at a time as the records fill it.
+    std::vector<double> fresh;
+    for (int i = 0; i < turns; ++i) {
+        const double begin = Now();
+        std::string buffer;
+        buffer.resize(content.size());
+        const volatile char last = buffer.back();
+        (void)last;
+        fresh.push_back(Now() - begin);
+    }
+    std::printf("  a fresh buffer of the same size, written once %8.1f ms\n", median(fresh) * 1e3);
 
     // 4. Marks of rows already sent: 1,000 export files of 100 records each, together holding every
     // row of the list, beside the program's share of loading measured above.

@@ -1,9 +1,13 @@
 #include "core/ExportFormat.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
+#include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "core/Error.h"
 
@@ -64,29 +68,119 @@ void DateValue(std::wstring_view text, const ShortDateParser& dates, std::string
     }
 }
 
-// "+" for an amount above zero, else "-", then its hundredths in the platform's general number
-// form (with the code page's bytes of a separator outside ASCII).
-void AmountValue(std::wstring_view text, const LocaleFormat& locale, const AnsiConverter& toAnsi, std::string& value) {
+// The digits of a plain decimal text's hundredths exactly as FormatGeneralNumber writes them
+// (with "." for the separator), worked out in decimal: a text of sign, digits and separator with
+// at most 15 significant digits is read to the nearest double, and a hundred times that rounds
+// back to the same 15 digits, so its general form is the text's own digits, the separator moved
+// two places. False for any other text (an exponent, more digits, hundredths that the general
+// form writes with an exponent), which goes the general way.
+bool PlainHundredths(std::wstring_view text, wchar_t separator, char* digits, size_t& length, bool& positive) {
+    constexpr size_t kLongest = 40;
+    const size_t n = text.size();
+    if (n == 0 || n > kLongest)
+        return false;
+    size_t i = 0;
+    bool negative = false;
+    if (text[0] == L'+' || text[0] == L'-') {
+        negative = text[0] == L'-';
+        ++i;
+    }
+    char all[kLongest];  // the digits without the separator
+    size_t count = 0, whole = 0;
+    for (; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i)
+        all[count++] = static_cast<char>(text[i]);
+    whole = count;
+    if (i < n && separator != L'\0' && text[i] == separator) {
+        ++i;
+        for (; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i)
+            all[count++] = static_cast<char>(text[i]);
+        if (count == whole)
+            return false;  // "5," is read as 5, the general way
+    }
+    if (i != n || count == 0)
+        return false;
+
+    size_t first = 0;
+    while (first < count && all[first] == '0')
+        ++first;
+    if (first == count) {  // zero, also "-0"
+        digits[0] = '0';
+        length = 1;
+        positive = false;
+        return true;
+    }
+    size_t last = count - 1;
+    while (all[last] == '0')
+        --last;
+    if (last - first + 1 > 15)
+        return false;
+    // The powers of ten of the first and the last significant digit of the hundredths.
+    const long top = static_cast<long>(whole) + 1 - static_cast<long>(first);
+    const long bottom = static_cast<long>(whole) + 1 - static_cast<long>(last);
+    if (top < -4 || top > 14)
+        return false;  // the general form has an exponent there
+    char* out = digits;
+    if (bottom >= 0) {
+        for (size_t k = first; k <= last; ++k)
+            *out++ = all[k];
+        for (long k = 0; k < bottom; ++k)
+            *out++ = '0';
+    } else if (top >= 0) {
+        for (size_t k = first; k <= last; ++k) {
+            *out++ = all[k];
+            if (static_cast<long>(k - first) == top)
+                *out++ = '.';
+        }
+    } else {
+        *out++ = '0';
+        *out++ = '.';
+        for (long k = -1; k > top; --k)
+            *out++ = '0';
+        for (size_t k = first; k <= last; ++k)
+            *out++ = all[k];
+    }
+    length = static_cast<size_t>(out - digits);
+    positive = !negative;
+    return true;
+}
+
+// The hundredths of an amount in the platform's general number form, "." for the separator, into
+// digits (32 bytes); whether the amount is above zero. Throws ConversionError naming a text that
+// is not a number.
+size_t HundredthsDigits(std::wstring_view text, const LocaleFormat& locale, char* digits, bool& positive) {
+    size_t length = 0;
+    if (PlainHundredths(text, locale.decimalSeparator, digits, length, positive))
+        return length;
     const double number = ParseLocaleNumber(text, locale);
     const double hundredths = std::fabs(number) * 100;
     if (!std::isfinite(hundredths))
         throw ConversionError(L"'" + std::wstring(text) + L"' is not a valid number");
+    positive = number > 0;
+    return FormatGeneralNumber(hundredths, '.', digits);
+}
 
+// The locale's separator in the code page.
+std::string SeparatorBytes(const LocaleFormat& locale, const AnsiConverter& toAnsi) {
+    std::string separator;
+    AssignAnsi(separator, std::wstring_view(&locale.decimalSeparator, 1), toAnsi);
+    return separator;
+}
+
+// "+" for an amount above zero, else "-", then its hundredths in the platform's general number
+// form (with the code page's bytes of a separator outside ASCII).
+void AmountValue(std::wstring_view text, const LocaleFormat& locale, const AnsiConverter& toAnsi, std::string& value) {
     char digits[32];
-    const bool asciiSeparator = static_cast<unsigned long>(locale.decimalSeparator) < 0x80;
-    const size_t length =
-        FormatGeneralNumber(hundredths, asciiSeparator ? static_cast<char>(locale.decimalSeparator) : '.', digits);
-    value.assign(1, number > 0 ? '+' : '-');
+    bool positive = false;
+    const size_t length = HundredthsDigits(text, locale, digits, positive);
+    value.assign(1, positive ? '+' : '-');
     const std::string_view field(digits, length);
-    const size_t point = asciiSeparator ? std::string_view::npos : field.find('.');
+    const size_t point = field.find('.');
     if (point == std::string_view::npos) {
         value.append(field);
         return;
     }
-    std::string separator;
-    AssignAnsi(separator, std::wstring_view(&locale.decimalSeparator, 1), toAnsi);
     value.append(field.substr(0, point));
-    value += separator;
+    value += SeparatorBytes(locale, toAnsi);
     value.append(field.substr(point + 1));
 }
 
@@ -124,42 +218,162 @@ void PutField(char* dst,
     PutValue(dst, field, scratch);
 }
 
-// Formats receivable records into a buffer; the own company's fields are converted once.
-class RecordWriter {
+// The "yyyymmdd" of the date texts met so far. A company's receivables share few dates, so most
+// texts are found here instead of parsed again. A text has one slot by its hash, and a slot holds
+// the last text put there; only texts that the parser reads are kept, so an error is always the
+// parser's own.
+class DateCache {
 public:
-    RecordWriter(const TClient& client, const LocaleFormat& locale, const AnsiConverter& toAnsi)
-        : locale_(locale), toAnsi_(toAnsi), dates_(locale) {
-        ico_ = PadZerosLeft(ToAnsi(client.ICO, toAnsi), 8);
-        account_ = PadZerosLeft(ToAnsi(client.BankovniUcet, toAnsi), 16);
-        bankCode_ = PadZerosLeft(ToAnsi(client.BankovniKod, toAnsi), 4);
-    }
+    explicit DateCache(const ShortDateParser& dates) : dates_(dates) {}
 
-    // Appends the 278 bytes of one record; the fields are converted from left to right, so a
-    // conversion error names the first bad text of the line.
-    void Append(std::string& out, const ReceivableRecords& records, size_t record) {
-        const size_t start = out.size();
-        out.append(kReceivableRecordLength, ' ');
-        char* line = out.data() + start;
-        auto text = [&](int column) { return records.Text(record, column); };
-        auto at = [line](size_t position) { return line + position - 1; };  // positions count from 1
-
-        std::memcpy(at(1), "201", 3);
-        std::memcpy(at(37), "0000000000", 10);
-        *at(48) = '0';
-        std::memcpy(at(98), ico_.data(), 8);
-        std::memcpy(at(107), account_.data(), 16);
-        std::memcpy(at(124), bankCode_.data(), 4);
-        *at(177) = '0';
-        for (const ExportRecordField& field : kExportRecordFields)
-            PutField(at(field.position), field, text(field.column), dates_, locale_, toAnsi_, scratch_);
-        *at(183) = '-';
+    // The eight bytes of a non-empty date text at dst; throws ConversionError as DateValue does.
+    void Put(char* dst, std::wstring_view text) {
+        if (text.size() > kLongest) {
+            DateValue(text, dates_, value_);
+            std::memcpy(dst, value_.data(), 8);
+            return;
+        }
+        uint32_t hash = 2166136261u;
+        for (wchar_t c : text)
+            hash = (hash ^ static_cast<uint32_t>(c)) * 16777619u;
+        if (slots_.empty())
+            slots_.resize(kSlots);
+        Slot& slot = slots_[(hash ^ (hash >> 16)) & (kSlots - 1)];
+        if (slot.length == text.size() && std::wmemcmp(slot.text, text.data(), text.size()) == 0) {
+            std::memcpy(dst, slot.digits, 8);
+            return;
+        }
+        DateValue(text, dates_, value_);
+        std::wmemcpy(slot.text, text.data(), text.size());
+        slot.length = static_cast<uint8_t>(text.size());
+        std::memcpy(slot.digits, value_.data(), 8);
+        std::memcpy(dst, slot.digits, 8);
     }
 
 private:
+    static constexpr size_t kSlots = 8192;  // a power of two; taken at the first date
+    static constexpr size_t kLongest = 16;  // "31. 12. 2008" and the like; longer texts are parsed each time
+    struct Slot {
+        wchar_t text[kLongest];
+        uint8_t length = 0xFF;  // no text
+        char digits[8];
+    };
+    const ShortDateParser& dates_;
+    std::vector<Slot> slots_;
+    std::string value_;
+};
+
+// Formats receivable records; the own company's fields are converted once. The fields of the list
+// go straight into their places: ASCII texts narrowed, dates through the cache, amounts by their
+// digits. Every byte is the one PutField writes.
+class RecordWriter {
+public:
+    RecordWriter(const TClient& client, const LocaleFormat& locale, const AnsiConverter& toAnsi)
+        : locale_(locale), toAnsi_(toAnsi), dates_(locale), dateCache_(dates_) {
+        char* line = line_;
+        auto at = [line](size_t position) { return line + position - 1; };  // positions count from 1
+        std::memset(line_, ' ', kReceivableRecordLength);
+        std::memcpy(line_ + kReceivableRecordLength, "\r\n", 2);
+        std::memcpy(at(1), "201", 3);
+        std::memcpy(at(37), "0000000000", 10);
+        *at(48) = '0';
+        PutZerosLeft(at(98), ToAnsi(client.ICO, toAnsi), 8);
+        PutZerosLeft(at(107), ToAnsi(client.BankovniUcet, toAnsi), 16);
+        PutZerosLeft(at(124), ToAnsi(client.BankovniKod, toAnsi), 4);
+        *at(177) = '0';
+        *at(183) = '-';
+    }
+
+    // Appends the 278 bytes of one record and CR LF.
+    void Append(std::string& out, const ReceivableRecords& records, size_t record) {
+        const size_t start = out.size();
+        out.append(line_, kReceivableRecordLength + 2);
+        Write(out.data() + start, records, record);
+    }
+
+    // The 278 bytes of one record at line; the fields are converted from left to right, so a
+    // conversion error names the first bad text of the line.
+    void Write(char* line, const ReceivableRecords& records, size_t record) {
+        std::memcpy(line, line_, kReceivableRecordLength);
+        for (const ExportRecordField& field : kExportRecordFields) {
+            char* dst = line + field.position - 1;
+            const std::wstring_view text = records.Text(record, field.column);
+            switch (field.rule) {
+                case ExportFieldRule::ZerosLeft:
+                case ExportFieldRule::SpacesRight:
+                    PutText(dst, field, text);
+                    break;
+                case ExportFieldRule::Date:
+                    if (text.empty())
+                        std::memset(dst, ' ', field.width);
+                    else
+                        dateCache_.Put(dst, text);
+                    break;
+                case ExportFieldRule::Amount:
+                    PutAmount(dst, field.width, text);
+                    break;
+            }
+        }
+    }
+
+private:
+    void PutText(char* dst, const ExportRecordField& field, std::wstring_view text) {
+        unsigned long bits = 0;
+        for (wchar_t c : text)
+            bits |= static_cast<unsigned long>(c);
+        if (bits >= 0x80) {
+            AssignAnsi(scratch_, text, toAnsi_);
+            PutValue(dst, field, scratch_);
+            return;
+        }
+        const size_t n = text.size(), width = field.width;
+        auto narrow = [](char* to, const wchar_t* from, size_t count) {
+            for (size_t i = 0; i < count; ++i)
+                to[i] = static_cast<char>(from[i]);
+        };
+        if (n >= width) {
+            narrow(dst, text.data() + (field.rule == ExportFieldRule::ZerosLeft ? n - width : 0), width);
+        } else if (field.rule == ExportFieldRule::ZerosLeft) {
+            std::memset(dst, '0', width - n);
+            narrow(dst + (width - n), text.data(), n);
+        } else {
+            narrow(dst, text.data(), n);
+            std::memset(dst + n, ' ', width - n);
+        }
+    }
+
+    void PutAmount(char* dst, size_t width, std::wstring_view text) {
+        char digits[32];
+        bool positive = false;
+        const size_t length = HundredthsDigits(text, locale_, digits, positive);
+        dst[0] = positive ? '+' : '-';
+        char* point = static_cast<char*>(std::memchr(digits, '.', length));
+        if (point && Separator().size() == 1) {
+            *point = Separator()[0];
+        } else if (point) {
+            const size_t before = static_cast<size_t>(point - digits);
+            scratch_.assign(digits, before);
+            scratch_ += Separator();
+            scratch_.append(point + 1, length - before - 1);
+            PutZerosLeft(dst + 1, scratch_, width - 1);
+            return;
+        }
+        PutZerosLeft(dst + 1, std::string_view(digits, length), width - 1);
+    }
+
+    // The locale's separator in the code page, converted when first needed.
+    const std::string& Separator() {
+        if (!separator_)
+            separator_ = SeparatorBytes(locale_, toAnsi_);
+        return *separator_;
+    }
+
     const LocaleFormat& locale_;
     const AnsiConverter& toAnsi_;
     ShortDateParser dates_;
-    std::string ico_, account_, bankCode_;
+    DateCache dateCache_;
+    char line_[kReceivableRecordLength + 2];  // the fixed bytes and the own company's, CR LF
+    std::optional<std::string> separator_;
     std::string scratch_;
 };
 
@@ -269,8 +483,8 @@ std::string FormatReceivableRecord(const ReceivableRecords& records,
                                    const TClient& client,
                                    const LocaleFormat& locale,
                                    const AnsiConverter& toAnsi) {
-    std::string out;
-    RecordWriter(client, locale, toAnsi).Append(out, records, record);
+    std::string out(kReceivableRecordLength, ' ');
+    RecordWriter(client, locale, toAnsi).Write(out.data(), records, record);
     return out;
 }
 
@@ -292,7 +506,6 @@ std::string BuildExportContent(const TClient& client,
         if (!records.IsTicked(r))
             continue;
         writer.Append(out, records, r);
-        out += "\r\n";
     }
     return out;
 }

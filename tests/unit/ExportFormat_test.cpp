@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "core/Error.h"
@@ -151,6 +155,82 @@ TEST(FormatExportAmount, SignThenFifteenBytesOfHundredths) {
             << ::testing::PrintToString(std::wstring(c.text));
     EXPECT_EQ(FormatExportAmount(L"12,5", 5, kCzech), "+1250");
     EXPECT_EQ(FormatExportAmount(L"12,5", 1, kCzech), "+");
+}
+
+// What the amount's definition gives, the general way: the number read, a hundred times its
+// magnitude in the platform's general number form, its last width - 1 bytes behind the sign.
+std::string GeneralAmount(std::wstring_view text, size_t width, const LocaleFormat& locale) {
+    const double value = ParseLocaleNumber(text, locale);
+    std::string digits;
+    for (wchar_t c : FormatGeneralNumber(std::fabs(value) * 100, locale.decimalSeparator))
+        digits += static_cast<char>(c);
+    return (value > 0 ? "+" : "-") + PadZerosLeft(digits, width - 1);
+}
+
+// Plain decimal texts are written from their own digits; every byte must be the general way's.
+TEST(FormatExportAmount, DigitsOfPlainTextsAreTheGeneralForm) {
+    std::vector<std::wstring> texts = {
+        L"0",
+        L"-0",
+        L"+0",
+        L"0,00",
+        L"-0,000",
+        L"007",
+        L"+5",
+        L"-5",
+        L"5,",
+        L",5",
+        L"-,5",
+        L"0,10",
+        L"10,125",
+        L"0,29",
+        L"1,005",
+        L"2,675",
+        L"0,1",
+        L"0,7",
+        L"1,15",
+        L"8,325",
+        L"9999999999999,99",      // hundredths of 15 nines, the last in fixed form
+        L"99999999999999,5",      // 16 digits: the general way
+        L"10000000000000",        // hundredths 1E+15: the exponent form
+        L"9999999999999,995",     // rounds up to 1E+15
+        L"1234567890123,45",      // 15 digits
+        L"123456789012,345",      // 15 digits
+        L"12345678901234567890",  // 20 digits
+        L"0,000001",              // hundredths 0,0001: the last fixed form
+        L"0,0000001",             // hundredths 1E-05
+        L"0,00000123",
+        L"0,000001234567890123",
+        L"0000000000000000000000000000000000000012,5",
+        L"1,000000000000000000001",
+        L"1,50000000000000000000",
+        L"-250",
+        L"250,75",
+        L"1E+20",
+    };
+    // Amounts of every kind of length and scale, the same each run.
+    std::mt19937 random(20080305);
+    for (int i = 0; i < 20000; ++i) {
+        std::wstring text = random() % 4 == 0 ? L"-" : L"";
+        const int whole = static_cast<int>(random() % 16), fraction = static_cast<int>(random() % 9);
+        for (int k = 0; k < whole; ++k)
+            text += static_cast<wchar_t>(L'0' + (k == 0 && random() % 3 ? 1 + random() % 9 : random() % 10));
+        if (fraction > 0 || whole == 0) {
+            text += L',';
+            for (int k = 0; k < std::max(fraction, 1); ++k)
+                text += static_cast<wchar_t>(L'0' + (random() % 5 == 0 ? 0 : random() % 10));
+        }
+        texts.push_back(text);
+    }
+    for (const LocaleFormat& locale : {kCzech, LocaleFormat{L'.', L"M/d/yyyy"}}) {
+        for (std::wstring text : texts) {
+            if (locale.decimalSeparator == L'.')
+                std::replace(text.begin(), text.end(), L',', L'.');
+            for (size_t width : {size_t{16}, size_t{40}})
+                ASSERT_EQ(FormatExportAmount(text, width, locale), GeneralAmount(text, width, locale))
+                    << ::testing::PrintToString(text);
+        }
+    }
 }
 
 TEST(FormatExportAmount, RejectsWhatIsNoNumberNamingIt) {
@@ -339,4 +419,71 @@ TEST(BuildExportContent, BadTextInATickedRecordFailsTheWholeExport) {
     } catch (const ConversionError& e) {
         EXPECT_EQ(e.Message(), L"'y' is not a valid date");
     }
+}
+
+// A large list through the whole export: each record holds exactly what the field rules give its
+// texts one by one, however often a date comes again and however many different dates there are.
+TEST(BuildExportContent, EveryRecordIsItsFieldsByTheirRules) {
+    const std::wstring places[] = {L"Brno", L"Plze\u0148", L"", L"\u010C\u00C1", L"Ostrava-Poruba"};
+    const std::wstring days[] = {L"5. 3. 2008 10:30:00", L"29. 2. 2000", L"1. 1. 1900", L"31.12.2020", L""};
+    ReceivableTable table;
+    std::mt19937 random(17);
+    for (size_t i = 0; i < 12000; ++i) {
+        ReceivableTable::Row row = FullRow();
+        // Thousands of different dates, each coming back many times, and a few other forms.
+        auto date = [&random, &days] {
+            if (random() % 50 == 0)
+                return days[random() % std::size(days)];
+            const unsigned d = random() % 5000;
+            return std::to_wstring(1 + d % 28) + L". " + std::to_wstring(1 + d / 28 % 12) + L". " +
+                   std::to_wstring(1990 + d % 61);
+        };
+        row[kColVS] = i % 7 ? std::to_wstring(random()) + std::to_wstring(random()) : L"12\u00E1";
+        row[kColKS] = std::to_wstring(random() % 100000);
+        row[kColVystaveno] = date();
+        row[kColSplatnost] = date();
+        row[kColDatumDPH] = date();
+        row[kColCelkem] = std::to_wstring(random() % 10000000) + L"," + std::to_wstring(random() % 1000);
+        row[kColCelkemKUhrade] = i % 3 ? L"-" + std::to_wstring(random() % 1000) : L"1,5E+3";
+        row[kColMena] = i % 5 ? L"CZK" : L"\u20AC";
+        row[kColICOPr] = std::to_wstring(random());
+        row[kColUcetPr] = L"19-" + std::to_wstring(random());
+        row[kColKodPr] = i % 11 ? L"0800" : L"";
+        row[kColMistoPrijemce] = places[random() % std::size(places)];
+        table.Add(std::move(row), i % 4 != 0);
+    }
+    const std::string content = BuildExportContent(OwnCompany(), table, kCzech, kCp1250);
+    const ShortDateParser dates(kCzech);
+    size_t at = 65;
+    for (size_t r = 0; r < table.RecordCount(); ++r) {
+        if (!table.IsTicked(r))
+            continue;
+        ASSERT_LE(at + 280, content.size());
+        const std::string line = content.substr(at, 280);
+        at += 280;
+        ASSERT_EQ(line.substr(278), "\r\n");
+        for (const ExportRecordField& field : kExportRecordFields) {
+            const std::wstring_view text = table.Text(r, field.column);
+            std::string expected;
+            switch (field.rule) {
+                case ExportFieldRule::ZerosLeft:
+                    expected = PadZerosLeft(ToAnsi(text, kCp1250), field.width);
+                    break;
+                case ExportFieldRule::SpacesRight:
+                    expected = PadSpacesRight(ToAnsi(text, kCp1250), field.width);
+                    break;
+                case ExportFieldRule::Date:
+                    expected = FormatExportDate(text, dates);
+                    break;
+                case ExportFieldRule::Amount:
+                    expected = GeneralAmount(text, field.width, kCzech);
+                    break;
+            }
+            ASSERT_EQ(line.substr(field.position - 1, field.width), expected)
+                << "record " << r << " column " << field.column << " " << ::testing::PrintToString(std::wstring(text));
+        }
+        ASSERT_EQ(line.substr(0, 4), "201 ");
+        ASSERT_EQ(line.substr(97, 8), "11223344");
+    }
+    EXPECT_EQ(at, content.size());
 }
