@@ -135,6 +135,37 @@ void CheckFile(const std::wstring& text, const LocaleFormat& locale) {
         Check(content.compare(at + 182, 1, "-") == 0);
         Check(content.compare(at + 183, 97, std::string(95, ' ') + "\r\n") == 0);
     }
+    // Every field of every record is its text by the field's rule, one field at a time: the
+    // writer's own shortcuts (plain amounts, dates met before, ASCII texts) change no byte.
+    const ShortDateParser dates(locale);
+    std::string value;
+    size_t k = 0;
+    for (size_t r = 0; r < table.RecordCount(); ++r) {
+        if (!table.IsTicked(r))
+            continue;
+        const size_t at = 65 + k++ * 280;
+        for (const ExportRecordField& field : kExportRecordFields) {
+            ExportFieldValue(
+                field, table.Text(r, field.column), dates, locale,
+                [](std::wstring_view t) { return test::ToCp1250(t); }, value);
+            std::string expected;
+            switch (field.rule) {
+                case ExportFieldRule::ZerosLeft:
+                    expected = PadZerosLeft(value, field.width);
+                    break;
+                case ExportFieldRule::SpacesRight:
+                    expected = PadSpacesRight(value, field.width);
+                    break;
+                case ExportFieldRule::Date:
+                    expected = value.empty() ? std::string(field.width, ' ') : value;
+                    break;
+                case ExportFieldRule::Amount:
+                    expected = value.substr(0, 1) + PadZerosLeft(value.substr(1), field.width - 1);
+                    break;
+            }
+            Check(content.compare(at + field.position - 1, field.width, expected) == 0);
+        }
+    }
 }
 
 }  // namespace
