@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -78,6 +80,33 @@ private:
     size_t size_;
     void* address_ = nullptr;
 };
+
+// The text that a control writes for one item (a tab, a column, a list view cell) into a buffer in
+// the program's memory: the item goes over with its text field naming the buffer behind it, msg is
+// sent with the item's index and address, and the buffer comes back. nullopt when a step fails, or
+// when the control answers 0 and the answer counts.
+template <class Item>
+std::optional<std::wstring> RemoteItemText(HANDLE process,
+                                           HWND control,
+                                           UINT msg,
+                                           int index,
+                                           Item item,
+                                           bool answerCounts = false) {
+    constexpr size_t kChars = 512;
+    RemoteMemory memory(process, sizeof(Item) + kChars * sizeof(wchar_t));
+    if (!memory)
+        return std::nullopt;
+    item.pszText = static_cast<wchar_t*>(memory.Address(sizeof(Item)));
+    item.cchTextMax = kChars;
+    std::wstring text(kChars, L'\0');
+    LRESULT answer = 0;
+    if (!memory.Write(&item, sizeof(item)) || !memory.Write(text.data(), kChars * sizeof(wchar_t), sizeof(item)) ||
+        !Send(control, msg, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(memory.Address()), &answer) ||
+        (answerCounts && !answer) || !memory.Read(text.data(), kChars * sizeof(wchar_t), sizeof(item)))
+        return std::nullopt;
+    text.resize(wcsnlen(text.c_str(), kChars));
+    return text;
+}
 
 struct FindChild {
     int id = 0;
@@ -376,22 +405,13 @@ std::vector<std::wstring> Pelmora::TabCaptions(HWND tabControl) const {
     LRESULT count = 0;
     if (!tabControl || !Send(tabControl, TCM_GETITEMCOUNT, 0, 0, &count))
         return captions;
-    constexpr size_t kChars = 256;
-    RemoteMemory memory(process_, sizeof(TCITEMW) + kChars * sizeof(wchar_t));
-    if (!memory)
-        return captions;
     for (int i = 0; i < static_cast<int>(count); ++i) {
         TCITEMW item{};
         item.mask = TCIF_TEXT;
-        item.pszText = static_cast<wchar_t*>(memory.Address(sizeof(TCITEMW)));
-        item.cchTextMax = kChars;
-        std::wstring text(kChars, L'\0');
-        if (!memory.Write(&item, sizeof(item)) || !memory.Write(text.data(), kChars * sizeof(wchar_t), sizeof(item)) ||
-            !Send(tabControl, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(memory.Address())) ||
-            !memory.Read(text.data(), kChars * sizeof(wchar_t), sizeof(item)))
+        const std::optional<std::wstring> text = RemoteItemText(process_, tabControl, TCM_GETITEMW, i, item);
+        if (!text)
             return {};
-        text.resize(wcsnlen(text.c_str(), kChars));
-        captions.push_back(text);
+        captions.push_back(*text);
     }
     return captions;
 }
@@ -402,24 +422,13 @@ std::vector<std::wstring> Pelmora::ListViewColumns(HWND listView) const {
     if (!listView || !Send(listView, LVM_GETHEADER, 0, 0, &header) || !header ||
         !Send(reinterpret_cast<HWND>(header), HDM_GETITEMCOUNT, 0, 0, &count))
         return captions;
-    constexpr size_t kChars = 256;
-    RemoteMemory memory(process_, sizeof(LVCOLUMNW) + kChars * sizeof(wchar_t));
-    if (!memory)
-        return captions;
     for (int i = 0; i < static_cast<int>(count); ++i) {
         LVCOLUMNW column{};
         column.mask = LVCF_TEXT;
-        column.pszText = static_cast<wchar_t*>(memory.Address(sizeof(LVCOLUMNW)));
-        column.cchTextMax = kChars;
-        std::wstring text(kChars, L'\0');
-        LRESULT ok = 0;
-        if (!memory.Write(&column, sizeof(column)) ||
-            !memory.Write(text.data(), kChars * sizeof(wchar_t), sizeof(column)) ||
-            !Send(listView, LVM_GETCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(memory.Address()), &ok) ||
-            !ok || !memory.Read(text.data(), kChars * sizeof(wchar_t), sizeof(column)))
+        const std::optional<std::wstring> text = RemoteItemText(process_, listView, LVM_GETCOLUMNW, i, column, true);
+        if (!text)
             return {};
-        text.resize(wcsnlen(text.c_str(), kChars));
-        captions.push_back(text);
+        captions.push_back(*text);
     }
     return captions;
 }
@@ -431,10 +440,6 @@ std::vector<std::vector<std::wstring>> Pelmora::ListViewRows(HWND listView) cons
         !Send(reinterpret_cast<HWND>(header), HDM_GETITEMCOUNT, 0, 0, &columns) ||
         !Send(listView, LVM_GETITEMCOUNT, 0, 0, &count))
         return rows;
-    constexpr size_t kChars = 512;
-    RemoteMemory memory(process_, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
-    if (!memory)
-        return rows;
     for (int r = 0; r < static_cast<int>(count); ++r) {
         std::vector<std::wstring> row;
         for (int c = 0; c < static_cast<int>(columns); ++c) {
@@ -442,16 +447,10 @@ std::vector<std::vector<std::wstring>> Pelmora::ListViewRows(HWND listView) cons
             // asks its parent for the text into it).
             LVITEMW item{};
             item.iSubItem = c;
-            item.pszText = static_cast<wchar_t*>(memory.Address(sizeof(LVITEMW)));
-            item.cchTextMax = kChars;
-            std::wstring text(kChars, L'\0');
-            if (!memory.Write(&item, sizeof(item)) ||
-                !memory.Write(text.data(), kChars * sizeof(wchar_t), sizeof(item)) ||
-                !Send(listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(memory.Address())) ||
-                !memory.Read(text.data(), kChars * sizeof(wchar_t), sizeof(item)))
+            const std::optional<std::wstring> text = RemoteItemText(process_, listView, LVM_GETITEMTEXTW, r, item);
+            if (!text)
                 return {};
-            text.resize(wcsnlen(text.c_str(), kChars));
-            row.push_back(text);
+            row.push_back(*text);
         }
         rows.push_back(row);
     }
