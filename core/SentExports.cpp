@@ -204,9 +204,9 @@ void SentExports::AddWritten(SentFile file, const std::vector<size_t>& records) 
 }
 
 bool SentExports::RemoveFile(std::wstring_view name) {
-    // The files that stay get new indices in their order.
     if (std::none_of(files_.begin(), files_.end(), [&](const SentFile& file) { return file.name == name; }))
         return false;
+    // The files that stay get new indices in their order.
     constexpr uint32_t kGone = UINT32_MAX;
     std::vector<uint32_t> newIndex(files_.size(), kGone);
     std::vector<SentFile> kept;

@@ -332,22 +332,22 @@ void TfrmOdeslaneSoubory::ShowModal() {
     Form::ShowModal(lvSoubory.Hwnd());
 }
 
-// The export overview of the file, built from its records as they stand in it now.
-void TfrmOdeslaneSoubory::btnZobrazitClick() {
+// The export overview of the selected file, built from its records as they stand in it now;
+// nullptr without a selection.
+std::unique_ptr<TfrmStringGrid> TfrmOdeslaneSoubory::SelectedOverview() {
     const Shown* file = Selected();
-    if (!file)
-        return;
-    const std::unique_ptr<TfrmStringGrid> overview = Frame().CreateFileOverview(*this, file->row.file.name);
-    overview->ShowModal();
+    return file ? Frame().CreateFileOverview(*this, file->row.file.name) : nullptr;
+}
+
+void TfrmOdeslaneSoubory::btnZobrazitClick() {
+    if (const std::unique_ptr<TfrmStringGrid> overview = SelectedOverview())
+        overview->ShowModal();
 }
 
 // Printed as "Tisk" in the overview prints it, without showing it first.
 void TfrmOdeslaneSoubory::btnTiskClick() {
-    const Shown* file = Selected();
-    if (!file)
-        return;
-    const std::unique_ptr<TfrmStringGrid> overview = Frame().CreateFileOverview(*this, file->row.file.name);
-    overview->tbtnPrintClick();
+    if (const std::unique_ptr<TfrmStringGrid> overview = SelectedOverview())
+        overview->tbtnPrintClick();
 }
 
 // Asks once; the file then goes into "Zrušené" and its receivables lose their marks. Nothing

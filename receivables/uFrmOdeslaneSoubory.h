@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "ui/StdControls.h"
 
 class TFrmSeznamPohledavek;
+class TfrmStringGrid;
 
 class TfrmOdeslaneSoubory : public pelmora::ui::Form {
 public:
@@ -91,6 +93,7 @@ private:
     void PlaceButtons();
     // The file of the selected row; nullptr for none.
     const Shown* Selected() const;
+    std::unique_ptr<TfrmStringGrid> SelectedOverview();
 
     // Throws Error once the frame is gone.
     TFrmSeznamPohledavek& Frame() const;
