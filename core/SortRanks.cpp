@@ -1,6 +1,7 @@
 #include "core/SortRanks.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <unordered_map>
 
@@ -11,103 +12,269 @@ namespace pelmora {
 namespace {
 
 // The texts of the records, each distinct text once: many columns repeat a few values (currency,
-// dates, customers).
+// dates, customers). Fresh memory is dear (a page's first touch costs more than sorting its
+// contents on some machines), so a distinct text is known by its first record.
 struct DistinctTexts {
-    std::vector<std::wstring_view> texts;
-    std::vector<uint32_t> idOf;  // per record, its text's index in texts
+    std::vector<uint32_t> firstRecord;  // per distinct text
+    std::vector<uint32_t> idOf;         // per record, its text's index in firstRecord
 };
 
+uint32_t Hash32(std::wstring_view text) {
+    const uint64_t hash = std::hash<std::wstring_view>()(text);
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+// An open-addressing table of the texts' hashes and indices: a million distinct texts cost no
+// allocation of their own, and a text is compared only with those of its hash.
 DistinctTexts CollectDistinct(size_t count, const RecordText& textOf) {
     DistinctTexts distinct;
-    std::unordered_map<std::wstring_view, uint32_t> ids;
-    ids.reserve(count);
     distinct.idOf.resize(count);
+    const uint64_t capacity = std::max<uint64_t>(16, count + count / 2);
+    std::vector<uint64_t> slots(capacity, 0);  // hash << 32 | (index + 1); 0: empty
+    distinct.firstRecord.reserve(count);       // reserved, touched only as it fills
     for (size_t r = 0; r < count; ++r) {
         const std::wstring_view text = textOf(r);
-        auto [it, inserted] = ids.try_emplace(text, static_cast<uint32_t>(distinct.texts.size()));
-        if (inserted)
-            distinct.texts.push_back(text);
-        distinct.idOf[r] = it->second;
+        const uint32_t hash = Hash32(text);
+        uint64_t slot = (uint64_t{hash} * capacity) >> 32;
+        for (;;) {
+            const uint64_t entry = slots[slot];
+            if (entry == 0) {
+                const auto id = static_cast<uint32_t>(distinct.firstRecord.size());
+                slots[slot] = (uint64_t{hash} << 32) | (uint64_t{id} + 1);
+                distinct.idOf[r] = id;
+                distinct.firstRecord.push_back(static_cast<uint32_t>(r));
+                break;
+            }
+            const auto id = static_cast<uint32_t>((entry & 0xFFFFFFFFu) - 1);
+            if ((entry >> 32) == hash && textOf(distinct.firstRecord[id]) == text) {
+                distinct.idOf[r] = id;
+                break;
+            }
+            if (++slot == capacity)
+                slot = 0;
+        }
     }
     return distinct;
 }
 
-// The sort keys of the distinct texts, one after another in one string.
-class KeyTable {
+// How a character stands with the collation, learnt the first time it is met.
+enum class CharShape : uint8_t { Unknown, Composable, Apart };
+
+class KeyComposer {
 public:
-    KeyTable(const std::vector<std::wstring_view>& texts, const SortKeyFunction& sortKey) : ends_(texts.size()) {
-        for (size_t i = 0; i < texts.size(); ++i) {
-            const size_t start = keys_.size();
-            if (!texts[i].empty() && !sortKey(texts[i], keys_)) {
-                keys_.resize(start);
-                AppendCodeUnitKey(texts[i]);
+    explicit KeyComposer(SortKeyFunction collation)
+        : collation_(std::move(collation)), shapes_(kCharCount, CharShape::Unknown), primaryAt_(kCharCount) {}
+
+    bool operator()(std::wstring_view text, std::string& key) {
+        if (text.empty())
+            return collation_(text, key);
+        const size_t start = key.size();
+        for (size_t i = 0; i < text.size(); ++i) {
+            const wchar_t c = text[i];
+            if (Shape(c) != CharShape::Composable || (i > 0 && !PairComposes(text[i - 1], c))) {
+                key.resize(start);
+                return collation_(text, key);
             }
-            ends_[i] = keys_.size();
+            key.append(Primary(c));
         }
-    }
-
-    std::string_view Key(uint32_t id) const {
-        const size_t begin = id ? ends_[id - 1] : 0;
-        return std::string_view(keys_.data() + begin, ends_[id] - begin);
-    }
-
-    // The first eight bytes of a key as a number: it decides most comparisons without touching
-    // the keys themselves.
-    uint64_t Prefix(uint32_t id) const {
-        const std::string_view k = Key(id);
-        uint64_t prefix = 0;
-        for (size_t i = 0; i < 8; ++i)
-            prefix = (prefix << 8) | (i < k.size() ? static_cast<unsigned char>(k[i]) : 0u);
-        return prefix;
+        key.append(tail_);
+        return true;
     }
 
 private:
-    // Where the collation can't say: after every text it can, in code unit order.
-    void AppendCodeUnitKey(std::wstring_view text) {
-        keys_.push_back('\xFF');
-        for (wchar_t c : text) {
-            const auto unit = static_cast<uint32_t>(c);
-            for (int shift = 8 * (static_cast<int>(sizeof(wchar_t)) - 1); shift >= 0; shift -= 8)
-                keys_.push_back(static_cast<char>((unit >> shift) & 0xFF));
-        }
+    static constexpr size_t kCharCount = 0x10000;  // the code units of UTF-16; larger ones stay apart
+    // Pairs of characters below this code are kept in a table; others in a map.
+    static constexpr uint32_t kTablePairs = 0x180;  // Latin-1 and Latin Extended-A
+    enum class PairShape : uint8_t { Unknown, Composes, Contracts };
+
+    static uint32_t Code(wchar_t c) { return static_cast<uint32_t>(c); }
+
+    std::string_view Primary(wchar_t c) const {
+        const auto [offset, size] = primaryAt_[Code(c)];
+        return std::string_view(primaries_).substr(offset, size);
     }
 
-    std::string keys_;
-    std::vector<size_t> ends_;
+    bool KeyOf(std::wstring_view text, std::string& key) {
+        key.clear();
+        return collation_(text, key);
+    }
+
+    CharShape Shape(wchar_t c) {
+        const uint32_t code = Code(c);
+        if (code >= kCharCount)
+            return CharShape::Apart;
+        CharShape& shape = shapes_[code];
+        if (shape == CharShape::Unknown)
+            shape = Learn(c);
+        return shape;
+    }
+
+    // Composable: the key of the character alone is its primary weights and a tail, the key of it
+    // twice those weights twice and the same tail, and that tail is the one every composable
+    // character has.
+    CharShape Learn(wchar_t c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            return CharShape::Apart;  // half of a pair of code units
+        const wchar_t twice[2] = {c, c};
+        std::string once, doubled;
+        if (!KeyOf(std::wstring_view(&c, 1), once) || !KeyOf(std::wstring_view(twice, 2), doubled))
+            return CharShape::Apart;
+        if (doubled.size() <= once.size() || doubled.size() - once.size() > once.size())
+            return CharShape::Apart;
+        const size_t primarySize = doubled.size() - once.size();
+        const std::string_view primary = std::string_view(once).substr(0, primarySize);
+        const std::string_view tail = std::string_view(once).substr(primarySize);
+        if (doubled.compare(0, primarySize, primary) != 0 || std::string_view(doubled).substr(primarySize) != once)
+            return CharShape::Apart;  // not the primary weights twice before the same tail
+        if (!tailKnown_) {
+            tail_ = tail;
+            tailKnown_ = true;
+        } else if (tail != tail_) {
+            return CharShape::Apart;
+        }
+        primaryAt_[Code(c)] = {static_cast<uint32_t>(primaries_.size()), static_cast<uint32_t>(primarySize)};
+        primaries_.append(primary);
+        return CharShape::Composable;
+    }
+
+    bool PairComposes(wchar_t first, wchar_t second) {
+        const uint32_t a = Code(first), b = Code(second);
+        PairShape* shape = nullptr;
+        if (a < kTablePairs && b < kTablePairs) {
+            if (pairTable_.empty())
+                pairTable_.resize(kTablePairs * kTablePairs, PairShape::Unknown);
+            shape = &pairTable_[a * kTablePairs + b];
+        } else {
+            shape = &pairMap_[(a << 16) | b];
+        }
+        if (*shape == PairShape::Unknown) {
+            const wchar_t pair[2] = {first, second};
+            std::string key;
+            const bool composes = KeyOf(std::wstring_view(pair, 2), key) &&
+                                  key == std::string(Primary(first)) + std::string(Primary(second)) + tail_;
+            *shape = composes ? PairShape::Composes : PairShape::Contracts;
+        }
+        return *shape == PairShape::Composes;
+    }
+
+    SortKeyFunction collation_;
+    std::vector<CharShape> shapes_;
+    std::vector<std::pair<uint32_t, uint32_t>> primaryAt_;  // offset and size in primaries_
+    std::string primaries_;
+    std::string tail_;
+    bool tailKnown_ = false;
+    std::vector<PairShape> pairTable_;
+    std::unordered_map<uint32_t, PairShape> pairMap_;
 };
 
+// The key of a text as the ranks compare it: the collation's, or where the collation can't say,
+// one after every text it can, in code unit order.
+void AppendKey(std::wstring_view text, const SortKeyFunction& sortKey, std::string& key) {
+    const size_t start = key.size();
+    if (text.empty() || sortKey(text, key))
+        return;
+    key.resize(start);
+    key.push_back('\xFF');
+    for (wchar_t c : text) {
+        const auto unit = static_cast<uint32_t>(c);
+        for (int shift = 8 * (static_cast<int>(sizeof(wchar_t)) - 1); shift >= 0; shift -= 8)
+            key.push_back(static_cast<char>((unit >> shift) & 0xFF));
+    }
+}
+
+// A distinct text by the first sixteen bytes of its key, as two numbers: they decide most
+// comparisons without touching any key. The keys themselves are not kept: only texts that agree
+// in those bytes have theirs made again, to be told apart.
+struct KeyPrefix {
+    uint64_t high;
+    uint64_t low;
+    uint32_t id;
+};
+
+KeyPrefix PrefixOf(std::string_view key, uint32_t id) {
+    uint64_t high = 0, low = 0;
+    for (size_t i = 0; i < 8; ++i)
+        high = (high << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    for (size_t i = 8; i < 16; ++i)
+        low = (low << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return KeyPrefix{high, low, id};
+}
+
+bool SamePrefix(const KeyPrefix& a, const KeyPrefix& b) {
+    return a.high == b.high && a.low == b.low;
+}
+
 // Per distinct text, its rank in key order.
-std::vector<uint32_t> RankKeys(const KeyTable& table, size_t count) {
-    std::vector<uint64_t> prefixes(count);
-    for (uint32_t id = 0; id < count; ++id)
-        prefixes[id] = table.Prefix(id);
-    std::vector<uint32_t> byKey(count);
-    std::iota(byKey.begin(), byKey.end(), 0u);
-    std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) {
-        if (prefixes[a] != prefixes[b])
-            return prefixes[a] < prefixes[b];
-        return table.Key(a) < table.Key(b);
+std::vector<uint32_t> RankKeys(const DistinctTexts& distinct,
+                               const RecordText& textOf,
+                               const SortKeyFunction& sortKey) {
+    const size_t count = distinct.firstRecord.size();
+    std::vector<KeyPrefix> byKey(count);
+    std::string key;
+    for (uint32_t id = 0; id < count; ++id) {
+        key.clear();
+        AppendKey(textOf(distinct.firstRecord[id]), sortKey, key);
+        byKey[id] = PrefixOf(key, id);
+    }
+    std::sort(byKey.begin(), byKey.end(), [](const KeyPrefix& a, const KeyPrefix& b) {
+        return a.high != b.high ? a.high < b.high : a.low < b.low;
     });
+
     std::vector<uint32_t> rankOf(count);
     uint32_t rank = 0;
-    for (size_t i = 0; i < byKey.size(); ++i) {
-        if (i > 0 && table.Key(byKey[i]) != table.Key(byKey[i - 1]))
-            ++rank;
-        rankOf[byKey[i]] = rank;
+    std::string keys;
+    std::vector<std::pair<size_t, size_t>> spans;  // per text of a group: its key in keys
+    std::vector<uint32_t> group;
+    for (size_t begin = 0; begin < count;) {
+        size_t end = begin + 1;
+        while (end < count && SamePrefix(byKey[end], byKey[begin]))
+            ++end;
+        if (end - begin == 1) {
+            rankOf[byKey[begin].id] = rank++;
+            begin = end;
+            continue;
+        }
+        // Texts alike in their first sixteen bytes: their whole keys decide.
+        keys.clear();
+        spans.clear();
+        group.clear();
+        for (size_t i = begin; i < end; ++i) {
+            const size_t start = keys.size();
+            AppendKey(textOf(distinct.firstRecord[byKey[i].id]), sortKey, keys);
+            spans.emplace_back(start, keys.size() - start);
+            group.push_back(static_cast<uint32_t>(i - begin));
+        }
+        auto keyOf = [&](uint32_t member) {
+            return std::string_view(keys).substr(spans[member].first, spans[member].second);
+        };
+        std::sort(group.begin(), group.end(), [&](uint32_t a, uint32_t b) { return keyOf(a) < keyOf(b); });
+        for (size_t i = 0; i < group.size(); ++i) {
+            if (i > 0 && keyOf(group[i]) != keyOf(group[i - 1]))
+                ++rank;
+            rankOf[byKey[begin + group[i]].id] = rank;
+        }
+        ++rank;
+        begin = end;
     }
     return rankOf;
 }
 
 }  // namespace
 
+SortKeyFunction ComposedSortKey(SortKeyFunction collation) {
+    auto composer = std::make_shared<KeyComposer>(std::move(collation));
+    return [composer](std::wstring_view text, std::string& key) { return (*composer)(text, key); };
+}
+
 std::vector<uint32_t> TextRanks(size_t count, const RecordText& textOf, const SortKeyFunction& sortKey) {
-    if (static_cast<uint64_t>(count) > UINT32_MAX)
+    if (static_cast<uint64_t>(count) >= UINT32_MAX)
         throw Error(L"Too many records to sort: " + std::to_wstring(count));
-    const DistinctTexts distinct = CollectDistinct(count, textOf);
-    const std::vector<uint32_t> rankOf = RankKeys(KeyTable(distinct.texts, sortKey), distinct.texts.size());
-    std::vector<uint32_t> ranks(count);
-    for (size_t r = 0; r < count; ++r)
-        ranks[r] = rankOf[distinct.idOf[r]];
+    DistinctTexts distinct = CollectDistinct(count, textOf);
+    const std::vector<uint32_t> rankOf = RankKeys(distinct, textOf, sortKey);
+    // The records' text indices become their ranks in place.
+    std::vector<uint32_t> ranks = std::move(distinct.idOf);
+    for (uint32_t& rank : ranks)
+        rank = rankOf[rank];
     return ranks;
 }
 
@@ -117,7 +284,7 @@ std::vector<uint32_t> OrderByRank(const std::vector<uint32_t>& ranks, bool ascen
     // A counting sort by rank: stable, so equal ranks stay in record order either way.
     const uint32_t top = *std::max_element(ranks.begin(), ranks.end());
     auto sortKey = [&](size_t r) { return ascending ? ranks[r] : top - ranks[r]; };
-    std::vector<size_t> next(static_cast<size_t>(top) + 2, 0);
+    std::vector<uint32_t> next(static_cast<size_t>(top) + 2, 0);
     for (size_t r = 0; r < ranks.size(); ++r)
         ++next[sortKey(r) + 1];
     std::partial_sum(next.begin(), next.end(), next.begin());

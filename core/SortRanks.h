@@ -18,8 +18,23 @@ using SortKeyFunction = std::function<bool(std::wstring_view text, std::string& 
 // A record's text; the view stays valid while the ranks are computed.
 using RecordText = std::function<std::wstring_view(size_t record)>;
 
+// The collation's keys, built from the keys it gives single characters wherever it shows that it
+// builds them that way: most texts of a list (numbers, amounts, dates, plain words) then cost no
+// call of the collation at all, and their keys are byte for byte the collation's own.
+//
+// A platform key is the characters' primary weights one after another, then a tail of the other
+// levels; for a text whose characters carry nothing but a primary weight (no accent, no case that
+// counts, not a character the collation passes over or treats apart), the tail is the same for
+// every text and the key is the concatenation. The wrapper learns each character the first time
+// it meets it: it is composable when its key and the key of it twice both show that shape with
+// the tail every composable character has. Each pair of composable characters met side by side is
+// checked the same way the first time, which finds the collation's contractions ("ch" in Czech)
+// and keeps their texts with the collation. Anything else goes to the collation as it is.
+SortKeyFunction ComposedSortKey(SortKeyFunction collation);
+
 // Per record, the rank of its text among the distinct texts in key order (0 for the first; texts
-// of equal keys share a rank). The key function sees each distinct text once. An empty text comes
+// of equal keys share a rank). The key function sees each distinct text once, and a second time
+// when another's key starts with the same sixteen bytes. An empty text comes
 // before every other; texts without a key come after those whose keys start below the byte 0xFF
 // (as the platform's keys do), among themselves in code unit order.
 std::vector<uint32_t> TextRanks(size_t count, const RecordText& textOf, const SortKeyFunction& sortKey);

@@ -424,7 +424,8 @@ const std::vector<uint32_t>& DataGrid::TextRanks(int column) {
     std::vector<uint32_t>& ranks = ranks_[static_cast<size_t>(column)];
     if (ranks.empty() && count_ != 0) {
         ranks = pelmora::TextRanks(
-            count_, [&](size_t record) { return source_->CellText(record, column); }, LocaleSortKey(UserLocaleName()));
+            count_, [&](size_t record) { return source_->CellText(record, column); },
+            pelmora::ComposedSortKey(LocaleSortKey(UserLocaleName())));
     }
     return ranks;
 }

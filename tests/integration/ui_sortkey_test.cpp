@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,61 @@ TEST(CzechSortKey, EqualTextsKeepRecordOrder) {
     EXPECT_EQ(ranks, (std::vector<uint32_t>{5, 4, 3, 1, 4, 2, 0, 4, 1, 3}));
     EXPECT_EQ(pelmora::OrderByRank(ranks, true), (std::vector<uint32_t>{6, 3, 8, 5, 2, 9, 1, 4, 7, 0}));
     EXPECT_EQ(pelmora::OrderByRank(ranks, false), (std::vector<uint32_t>{0, 1, 4, 7, 2, 9, 5, 3, 8, 6}));
+}
+
+// The keys the grid builds from single characters are the platform's own, byte for byte, in the
+// user's locale and in locales with other contractions: numbers, amounts, dates, names, and texts
+// drawn at random from letters, accents, punctuation and characters the collation treats apart.
+TEST(ComposedSortKey, SameKeysAsThePlatform) {
+    const std::vector<std::wstring> table = {L"2008000123",    L"0000000001",
+                                             L"1\u00A0234,50", L"-1\u00A0500,00",
+                                             L"12.3.2026",     L"1. 3. 2008",
+                                             L"CZK",           L"Chata s.r.o.",
+                                             L"CHATA",         L"\u010Cesk\u00E1 spo\u0159itelna, a.s.",
+                                             L"O'Neil & syn",  L"Dvo\u0159\u00E1k-Nov\u00E1k",
+                                             L"Stra\u00DFe",   L"\u00C6sop",
+                                             L"e\u0301",       L"\U0001F600x",
+                                             L"a\u00ADb",      L"dzsungel",
+                                             L"Aalborg",       L"dz"};
+    const std::wstring alphabet =
+        L"0123456789 \u00A0,.-'/&abcdhyzACHZ\u00E1\u010D\u0159\u0161\u017E\u010C\u016F\u00FD\u00E9\u00DF\u00E6\u0301\t";
+    std::mt19937 random(1213);
+    for (const wchar_t* locale : {L"cs-CZ", L"en-US", L"hu-HU", L"da-DK", L"sk-SK", L"de-DE"}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(locale)));
+        const SortKeyFunction platform = LocaleSortKey(locale);
+        const SortKeyFunction composed = pelmora::ComposedSortKey(LocaleSortKey(locale));
+        std::vector<std::wstring> texts = table;
+        for (int i = 0; i < 4000; ++i) {
+            std::wstring t(1 + random() % 10, L' ');
+            for (wchar_t& c : t)
+                c = alphabet[random() % alphabet.size()];
+            texts.push_back(t);
+        }
+        for (const std::wstring& t : texts) {
+            std::string expected, actual;
+            const bool has = platform(t, expected);
+            ASSERT_EQ(composed(t, actual), has) << testing::PrintToString(t);
+            ASSERT_EQ(actual, expected) << testing::PrintToString(t);
+        }
+    }
+}
+
+// Numbers, the longest column of distinct texts, are built without the platform: after learning
+// the ten digits (each alone and twice) and their pairs, a thousand numbers ask nothing more.
+TEST(ComposedSortKey, NumbersNeedNoPlatformCall) {
+    int calls = 0;
+    const SortKeyFunction platform = LocaleSortKey(L"cs-CZ");
+    const SortKeyFunction composed = pelmora::ComposedSortKey([&](std::wstring_view text, std::string& key) {
+        ++calls;
+        return platform(text, key);
+    });
+    std::mt19937 random(2008);
+    for (int i = 0; i < 1000; ++i) {
+        const std::wstring number = std::to_wstring(random());
+        std::string key;
+        ASSERT_TRUE(composed(number, key));
+    }
+    EXPECT_LE(calls, 10 * 2 + 10 * 10);
 }
 
 }  // namespace

@@ -68,15 +68,17 @@ TEST(SortRanks, NoRecordsNoRanks) {
     EXPECT_TRUE(OrderByRank({}, false).empty());
 }
 
-// The collation is asked once per distinct text, never for the empty one.
-TEST(SortRanks, KeyFunctionSeesEachDistinctTextOnce) {
+// The collation is asked once per distinct text, never for the empty one; a second time only for
+// texts whose keys agree in their first sixteen bytes, to tell those apart.
+TEST(SortRanks, KeyFunctionSeesEachDistinctTextOnceUnlessKeysStartAlike) {
     std::map<std::wstring, int> asked;
     const SortKeyFunction counting = [&](std::wstring_view text, std::string& key) {
         ++asked[std::wstring(text)];
         return FoldedKey(text, key);
     };
-    Ranks({L"b", L"a", L"", L"b", L"B", L"a", L""}, counting);
-    EXPECT_EQ(asked, (std::map<std::wstring, int>{{L"B", 1}, {L"a", 1}, {L"b", 1}}));
+    Ranks({L"b", L"a", L"", L"b", L"B", L"a", L"", L"0123456789abcdef1", L"0123456789ABCDEF2"}, counting);
+    EXPECT_EQ(asked, (std::map<std::wstring, int>{
+                         {L"0123456789ABCDEF2", 2}, {L"0123456789abcdef1", 2}, {L"B", 2}, {L"a", 1}, {L"b", 2}}));
 }
 
 // Texts the collation has no key for go after every text it has one for, in code unit order
@@ -120,4 +122,144 @@ TEST(SortRanks, OrderIsAStableSortByKey) {
     std::stable_sort(expected.begin(), expected.end(),
                      [&](uint32_t a, uint32_t b) { return folded(texts[a]) > folded(texts[b]); });
     EXPECT_EQ(Sorted(texts, false), expected);
+}
+
+// Many distinct texts, many of them alike in far more than the first bytes of their keys, some
+// equal but for case: ranks and order are those of a stable sort by the whole key.
+TEST(SortRanks, ManyDistinctTextsAlikeInTheirStart) {
+    std::mt19937 random(20261213);
+    const std::vector<std::wstring> starts = {
+        L"", L"obchodni spolecnost ", L"OBCHODNI SPOLECNOST ", L"1", L"12345678", L"abcdefgh"};
+    std::vector<std::wstring> texts(20000);
+    for (std::wstring& t : texts) {
+        t = starts[random() % starts.size()];
+        for (int digits = static_cast<int>(random() % 6); digits > 0; --digits)
+            t += static_cast<wchar_t>(L'0' + random() % 10);
+    }
+    auto folded = [](const std::wstring& t) {
+        std::string key;
+        FoldedKey(t, key);
+        return key;
+    };
+    std::map<std::string, uint32_t> rankOfKey;
+    for (const std::wstring& t : texts)
+        rankOfKey.emplace(folded(t), 0);
+    uint32_t rank = 0;
+    for (auto& [key, r] : rankOfKey)
+        r = rank++;
+    std::vector<uint32_t> expectedRanks;
+    for (const std::wstring& t : texts)
+        expectedRanks.push_back(t.empty() ? 0 : rankOfKey.at(folded(t)));
+    ASSERT_LT(rankOfKey.size(), texts.size());  // some texts share a key
+    EXPECT_EQ(Ranks(texts), expectedRanks);
+
+    std::vector<uint32_t> expected(texts.size());
+    for (uint32_t r = 0; r < expected.size(); ++r)
+        expected[r] = r;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](uint32_t a, uint32_t b) { return folded(texts[a]) < folded(texts[b]); });
+    EXPECT_EQ(Sorted(texts, true), expected);
+}
+
+namespace {
+
+// A collation shaped as the platform's: the primary weights of the characters, then the other
+// levels after 01 bytes, ending in 00. Case is ignored. "ch" is one letter after "h"; "á" is "a"
+// with an accent, which goes to the second level; "-" has no primary weight and is noted in the
+// last level by its place; U+0001 is passed over; "€" weighs three bytes and "ø" is "o" and "e";
+// "?" has no key.
+bool PlatformLikeKey(std::wstring_view text, std::string& key) {
+    std::string primary, accents, special;
+    for (size_t i = 0; i < text.size(); ++i) {
+        wchar_t c = text[i];
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+        const wchar_t next = i + 1 < text.size() ? text[i + 1] : L'\0';
+        if (c == L'c' && (next == L'h' || next == L'H')) {
+            primary += "\x0e\x2e";
+            accents += '\x02';
+            ++i;
+        } else if (c == L'?') {
+            return false;
+        } else if (c == L'\x01') {
+        } else if (c == L'-') {
+            special += "\xff\xff";
+            special += static_cast<char>(0x80 + i);
+        } else if (c == L'\u20AC') {
+            primary += "\x0a\x10\x20";
+            accents += '\x02';
+        } else if (c == L'\u00F8') {
+            primary += "\x0e\x50\x0e\x20";
+            accents += "\x02\x02";
+        } else if (c == L'\u00E1' || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L' ') {
+            const wchar_t base = c == L'\u00E1' ? L'a' : c;
+            const int weight = base == L' ' ? 2 : base <= L'9' ? 3 + 2 * (base - L'0') : 2 + 3 * (base - L'a');
+            primary += c == L' ' ? '\x07' : base <= L'9' ? '\x0d' : '\x0e';
+            primary += static_cast<char>(weight);
+            accents += c == L'\u00E1' ? '\x0e' : '\x02';
+        } else {
+            return false;
+        }
+    }
+    while (!accents.empty() && accents.back() == '\x02')
+        accents.pop_back();
+    key += primary + '\x01' + accents + '\x01' + '\x01' + '\x01' + special + '\x00';
+    return true;
+}
+
+}  // namespace
+
+// Built from single characters or given by the collation, every key is byte for byte the
+// collation's, whatever the text: contractions, accents, characters passed over or without a key.
+TEST(ComposedSortKey, SameKeysAsTheCollation) {
+    const std::wstring alphabet = L"abchCH019 \u00E1-\x01\u20AC\u00F8?Z";
+    std::mt19937 random(1213);
+    std::vector<std::wstring> texts = {L"", L"a", L"ch", L"cH", L"hc", L"cch", L"\u00E1", L"a-b", L"\x01", L"\x01\x01"};
+    for (int i = 0; i < 20000; ++i) {
+        std::wstring t(random() % 9, L' ');
+        for (wchar_t& c : t)
+            c = alphabet[random() % alphabet.size()];
+        texts.push_back(t);
+    }
+    const SortKeyFunction composed = ComposedSortKey(PlatformLikeKey);
+    for (const std::wstring& t : texts) {
+        std::string expected = "before", actual = "before";
+        const bool has = PlatformLikeKey(t, expected);
+        EXPECT_EQ(composed(t, actual), has) << testing::PrintToString(t);
+        if (has) {
+            EXPECT_EQ(actual, expected) << testing::PrintToString(t);
+        }
+    }
+}
+
+// Once its characters and their pairs are known, a plain text costs no call of the collation; a
+// text with a contraction goes to the collation every time.
+TEST(ComposedSortKey, PlainTextsNeedNoCollation) {
+    int calls = 0;
+    const SortKeyFunction composed = ComposedSortKey([&](std::wstring_view text, std::string& key) {
+        ++calls;
+        return PlatformLikeKey(text, key);
+    });
+    const std::vector<std::wstring> texts = {L"2024 abba", L"ba 4220ab", L"bab", L"a", L"0"};
+    std::string key;
+    for (const std::wstring& text : texts)
+        composed(text, key);
+    const int learnt = calls;
+    for (const std::wstring& text : texts) {
+        key.clear();
+        ASSERT_TRUE(composed(text, key));
+        std::string expected;
+        PlatformLikeKey(text, expected);
+        EXPECT_EQ(key, expected);
+    }
+    EXPECT_EQ(calls, learnt);
+
+    composed(L"chata", key);
+    const int afterFirst = calls;
+    key.clear();
+    ASSERT_TRUE(composed(L"chata", key));
+    EXPECT_EQ(calls, afterFirst + 1);
+    std::string expected;
+    PlatformLikeKey(L"chata", expected);
+    EXPECT_EQ(key, expected);
 }
