@@ -1,6 +1,7 @@
 #include "core/SortRanks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <unordered_map>
@@ -63,21 +64,30 @@ enum class CharShape : uint8_t { Unknown, Composable, Apart };
 class KeyComposer {
 public:
     explicit KeyComposer(SortKeyFunction collation)
-        : collation_(std::move(collation)), shapes_(kCharCount, CharShape::Unknown), primaryAt_(kCharCount) {}
+        : collation_(std::move(collation)), shapes_(kCharCount, CharShape::Unknown), primaries_(kCharCount) {}
 
     bool operator()(std::wstring_view text, std::string& key) {
         if (text.empty())
             return collation_(text, key);
-        const size_t start = key.size();
+        size_t size = 0;
         for (size_t i = 0; i < text.size(); ++i) {
             const wchar_t c = text[i];
-            if (Shape(c) != CharShape::Composable || (i > 0 && !PairComposes(text[i - 1], c))) {
-                key.resize(start);
+            if (Shape(c) != CharShape::Composable || (i > 0 && !PairComposes(text[i - 1], c)))
                 return collation_(text, key);
-            }
-            key.append(Primary(c));
+            size += primaries_[Code(c)].size;
         }
-        key.append(tail_);
+        size += tail_.size();  // known once a character is
+        // Each character's weights are copied whole into room that the next ones overwrite.
+        const size_t start = key.size();
+        key.resize(start + size + kLongestPrimary);
+        char* out = key.data() + start;
+        for (const wchar_t c : text) {
+            const CharPrimary& primary = primaries_[Code(c)];
+            std::memcpy(out, primary.bytes, kLongestPrimary);
+            out += primary.size;
+        }
+        std::memcpy(out, tail_.data(), tail_.size());
+        key.resize(start + size);
         return true;
     }
 
@@ -89,9 +99,15 @@ private:
 
     static uint32_t Code(wchar_t c) { return static_cast<uint32_t>(c); }
 
+    static constexpr size_t kLongestPrimary = 8;  // longer weights of a character: not composed
+    struct CharPrimary {
+        char bytes[kLongestPrimary];
+        uint8_t size;
+    };
+
     std::string_view Primary(wchar_t c) const {
-        const auto [offset, size] = primaryAt_[Code(c)];
-        return std::string_view(primaries_).substr(offset, size);
+        const CharPrimary& primary = primaries_[Code(c)];
+        return std::string_view(primary.bytes, primary.size);
     }
 
     bool KeyOf(std::wstring_view text, std::string& key) {
@@ -119,7 +135,8 @@ private:
         std::string once, doubled;
         if (!KeyOf(std::wstring_view(&c, 1), once) || !KeyOf(std::wstring_view(twice, 2), doubled))
             return CharShape::Apart;
-        if (doubled.size() <= once.size() || doubled.size() - once.size() > once.size())
+        if (doubled.size() <= once.size() || doubled.size() - once.size() > once.size() ||
+            doubled.size() - once.size() > kLongestPrimary)
             return CharShape::Apart;
         const size_t primarySize = doubled.size() - once.size();
         const std::string_view primary = std::string_view(once).substr(0, primarySize);
@@ -132,8 +149,9 @@ private:
         } else if (tail != tail_) {
             return CharShape::Apart;
         }
-        primaryAt_[Code(c)] = {static_cast<uint32_t>(primaries_.size()), static_cast<uint32_t>(primarySize)};
-        primaries_.append(primary);
+        CharPrimary& stored = primaries_[Code(c)];
+        std::memcpy(stored.bytes, primary.data(), primarySize);
+        stored.size = static_cast<uint8_t>(primarySize);
         return CharShape::Composable;
     }
 
@@ -159,8 +177,7 @@ private:
 
     SortKeyFunction collation_;
     std::vector<CharShape> shapes_;
-    std::vector<std::pair<uint32_t, uint32_t>> primaryAt_;  // offset and size in primaries_
-    std::string primaries_;
+    std::vector<CharPrimary> primaries_;  // of the composable characters
     std::string tail_;
     bool tailKnown_ = false;
     std::vector<PairShape> pairTable_;
@@ -182,26 +199,32 @@ void AppendKey(std::wstring_view text, const SortKeyFunction& sortKey, std::stri
     }
 }
 
-// A distinct text by the first sixteen bytes of its key, as two numbers: they decide most
-// comparisons without touching any key. The keys themselves are not kept: only texts that agree
-// in those bytes have theirs made again, to be told apart.
+// A distinct text by the first 24 bytes of its key, as three numbers: they decide most comparisons
+// without touching any key (a number or a document's number fits whole). The keys themselves are
+// not kept: only texts that agree in those bytes have theirs made again, to be told apart.
 struct KeyPrefix {
-    uint64_t high;
-    uint64_t low;
+    uint64_t words[3];
     uint32_t id;
 };
 
 KeyPrefix PrefixOf(std::string_view key, uint32_t id) {
-    uint64_t high = 0, low = 0;
-    for (size_t i = 0; i < 8; ++i)
-        high = (high << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    for (size_t i = 8; i < 16; ++i)
-        low = (low << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    return KeyPrefix{high, low, id};
+    KeyPrefix prefix{{0, 0, 0}, id};
+    for (size_t w = 0; w < 3; ++w)
+        for (size_t i = 8 * w; i < 8 * w + 8; ++i)
+            prefix.words[w] = (prefix.words[w] << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
 }
 
 bool SamePrefix(const KeyPrefix& a, const KeyPrefix& b) {
-    return a.high == b.high && a.low == b.low;
+    return a.words[0] == b.words[0] && a.words[1] == b.words[1] && a.words[2] == b.words[2];
+}
+
+bool PrefixBefore(const KeyPrefix& a, const KeyPrefix& b) {
+    if (a.words[0] != b.words[0])
+        return a.words[0] < b.words[0];
+    if (a.words[1] != b.words[1])
+        return a.words[1] < b.words[1];
+    return a.words[2] < b.words[2];
 }
 
 // Per distinct text, its rank in key order.
@@ -216,9 +239,7 @@ std::vector<uint32_t> RankKeys(const DistinctTexts& distinct,
         AppendKey(textOf(distinct.firstRecord[id]), sortKey, key);
         byKey[id] = PrefixOf(key, id);
     }
-    std::sort(byKey.begin(), byKey.end(), [](const KeyPrefix& a, const KeyPrefix& b) {
-        return a.high != b.high ? a.high < b.high : a.low < b.low;
-    });
+    std::sort(byKey.begin(), byKey.end(), PrefixBefore);
 
     std::vector<uint32_t> rankOf(count);
     uint32_t rank = 0;
@@ -234,7 +255,7 @@ std::vector<uint32_t> RankKeys(const DistinctTexts& distinct,
             begin = end;
             continue;
         }
-        // Texts alike in their first sixteen bytes: their whole keys decide.
+        // Texts alike in their first 24 bytes: their whole keys decide.
         keys.clear();
         spans.clear();
         group.clear();

@@ -69,16 +69,19 @@ TEST(SortRanks, NoRecordsNoRanks) {
 }
 
 // The collation is asked once per distinct text, never for the empty one; a second time only for
-// texts whose keys agree in their first sixteen bytes, to tell those apart.
+// texts whose keys agree in their first 24 bytes, to tell those apart.
 TEST(SortRanks, KeyFunctionSeesEachDistinctTextOnceUnlessKeysStartAlike) {
     std::map<std::wstring, int> asked;
     const SortKeyFunction counting = [&](std::wstring_view text, std::string& key) {
         ++asked[std::wstring(text)];
         return FoldedKey(text, key);
     };
-    Ranks({L"b", L"a", L"", L"b", L"B", L"a", L"", L"0123456789abcdef1", L"0123456789ABCDEF2"}, counting);
-    EXPECT_EQ(asked, (std::map<std::wstring, int>{
-                         {L"0123456789ABCDEF2", 2}, {L"0123456789abcdef1", 2}, {L"B", 2}, {L"a", 1}, {L"b", 2}}));
+    Ranks({L"b", L"a", L"", L"b", L"B", L"a", L"", L"0123456789abcdefghijklmn1", L"0123456789ABCDEFGHIJKLMN2"},
+          counting);
+    EXPECT_EQ(
+        asked,
+        (std::map<std::wstring, int>{
+            {L"0123456789ABCDEFGHIJKLMN2", 2}, {L"0123456789abcdefghijklmn1", 2}, {L"B", 2}, {L"a", 1}, {L"b", 2}}));
 }
 
 // Texts the collation has no key for go after every text it has one for, in code unit order

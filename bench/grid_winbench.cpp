@@ -1,0 +1,238 @@
+// The receivables grid alone on N generated records (1,000,000 by default), under Wine on the
+// windows build: no host, no frame, so that a change to the grid is measured in seconds. The
+// records are shaped as the stand-in host's generated company gives them (distinct document
+// numbers and VS, 700 days, a customer per hundred records, amounts as the platform writes money).
+// Measured: the first paint, Ctrl+A and Space in the list, each column's first and second header
+// click with every row selected, and a click with one row selected.
+// Usage (scripts/wine sets the prefix and the Czech locale):
+//   scripts/wine build/<tag>windows/bench/grid_winbench.exe [records]
+#include <windows.h>
+
+#include <commctrl.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "app/uFrmPriklad.h"
+#include "bench/WinBench.h"
+#include "core/ReceivableStore.h"
+#include "receivables/uFrmSeznamPohledavek.h"
+#include "ui/Application.h"
+#include "ui/DataGrid.h"
+#include "ui/Form.h"
+#include "ui/IniFile.h"
+
+namespace {
+
+using pelmora::bench::Now;
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        pelmora::ui::Application::Instance().ProcessMessage(msg);
+}
+
+void KeyDown(HWND hwnd, UINT key, bool control) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(state);
+    SendMessageW(hwnd, WM_KEYDOWN, key, 0);
+    state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+}
+
+void ClickHeader(HWND list, int column) {
+    HWND header = ListView_GetHeader(list);
+    RECT rc{};
+    Header_GetItemRect(header, column, &rc);
+    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(header, WM_LBUTTONUP, 0, at);
+}
+
+std::string Utf8(const std::wstring& text) {
+    std::string bytes(text.size() * 3, '\0');
+    bytes.resize(
+        static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                                                static_cast<int>(bytes.size()), nullptr, nullptr)));
+    return bytes;
+}
+
+void Paint(HWND list) {
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+class GridWindow : public pelmora::ui::Form {
+public:
+    explicit GridWindow(std::vector<pelmora::ui::GridColumn> columns) {
+        pelmora::ui::FormArgs args;
+        args.caption = L"bench";
+        args.width96 = 1200;
+        args.height96 = 800;
+        Create(args);
+        grid.Create(*this, std::move(columns), pelmora::ui::Align::Client);
+        ApplyFonts();
+        Realign();
+    }
+    ~GridWindow() override { Destroy(); }
+    pelmora::ui::DataGrid grid;
+};
+
+class StoreSource : public pelmora::ui::GridSource {
+public:
+    explicit StoreSource(pelmora::ReceivableStore& store) : store_(store) {}
+    size_t RecordCount() const override { return store_.RecordCount(); }
+    std::wstring_view CellText(size_t r, int c) const override { return store_.Text(r, c); }
+    bool Ticked(size_t r) const override { return store_.IsTicked(r); }
+    void SetTicked(size_t r, bool t) override { store_.SetTicked(r, t); }
+
+private:
+    pelmora::ReceivableStore& store_;
+};
+
+// The records as the generated company's statement gives them.
+void Generate(pelmora::ReceivableStore& store, long count) {
+    static const wchar_t* const kinds[] = {L"Agro",   L"Stavby",    L"Elektro", L"Kovo", L"D\u0159evo",
+                                           L"Textil", L"Potraviny", L"Auto",    L"Sklo", L"Pap\u00EDr"};
+    static const wchar_t* const regions[] = {L"Morava",      L"\u010Cechy",     L"Han\u00E1",    L"Vyso\u010Dina",
+                                             L"\u0160umava", L"Pod\u0159ipsko", L"Slov\u00E1cko"};
+    const long customers = count / 100 > 50 ? count / 100 : 50;
+    store.Reserve(static_cast<size_t>(count));
+    wchar_t text[96];
+    auto cell = [&](const wchar_t* format, auto... values) {
+        std::swprintf(text, 96, format, values...);
+        store.AppendCell(text);
+    };
+    auto day = [&](long offset) {
+        SYSTEMTIME t{2024, 1, 0, 1, 0, 0, 0, 0};
+        FILETIME f;
+        SystemTimeToFileTime(&t, &f);
+        ULARGE_INTEGER u{{f.dwLowDateTime, f.dwHighDateTime}};
+        u.QuadPart += static_cast<ULONGLONG>(offset) * 864000000000ULL;
+        f = FILETIME{u.LowPart, u.HighPart};
+        FileTimeToSystemTime(&f, &t);
+        cell(L"%d.%d.%d", t.wDay, t.wMonth, t.wYear);
+    };
+    for (long i = 1; i <= count; ++i) {
+        const long c = 1 + i % customers;
+        const bool euro = i % 7 == 0;
+        store.BeginRecord();
+        cell(euro ? L"FVE%07ld" : L"FV%07ld", i);
+        cell(L"25%08ld", i);
+        store.AppendCell(i % 9 == 0 ? L"" : L"0308");
+        day(i % 700);
+        day(i % 700 + 14 + (i % 3) * 16);
+        if (i % 50 == 0)
+            store.AppendCell(L"");
+        else
+            day(i % 700);
+        const long long cents = euro ? ((i * 37LL) % 9000 + 100) * 2524 : ((i * 7919LL) % 250000 + 100) * 100 + i % 100;
+        const long long owed = i % 5 == 0 ? cents / 2 : cents;
+        cell(L"%lld,%02lld", cents / 100, cents % 100);
+        cell(L"%lld,%02lld", owed / 100, owed % 100);
+        store.AppendCell(euro ? L"EUR" : L"CZK");
+        if (c % 3 == 0)
+            cell(L"%ls %ls, s.r.o.", kinds[c % 10], regions[c % 7]);
+        else if (c % 3 == 1)
+            cell(L"%ls %ls a.s.", kinds[c % 10], regions[c % 7]);
+        else
+            cell(L"%ls %ls %ld", kinds[c % 10], regions[c % 7], c);
+        cell(L"%08ld", 20000000 + (c * 7919L) % 79999999);
+        cell(L"%ld", 1000000000 + (c * 104729L) % 89999999);
+        store.AppendCell(L"0800");
+        store.AppendCell(L"Brno");
+    }
+    store.Compact();
+}
+
+double PeakPrivateMegabytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    return static_cast<double>(counters.PeakPagefileUsage) / (1 << 20);
+}
+
+int Run(long records) {
+    pelmora::ReceivableStore store;
+    double start = Now();
+    Generate(store, records);
+    std::printf("%ld records generated (%.1f s), %zu bytes of texts\n", records, Now() - start, store.TextBytes());
+
+    std::vector<pelmora::ui::GridColumn> columns;
+    {
+        // The frame's own columns, taken from a frame without a session (it loads nothing).
+        TfrmPriklad probe;
+        probe.dxbbPelmoraClick();
+        columns = probe.ListFrame()->cxgrdSeznamPohledavek.Columns();
+    }
+    GridWindow window(columns);
+    window.Show();
+    Pump();
+    StoreSource source(store);
+    HWND list = window.grid.ListHwnd();
+    start = Now();
+    window.grid.SetSource(&source);
+    Paint(list);
+    std::printf("the records into the grid, painted       %8.1f ms\n", (Now() - start) * 1e3);
+
+    SetFocus(list);
+    start = Now();
+    KeyDown(list, 'A', true);
+    Paint(list);
+    const double selectTime = Now() - start;
+    start = Now();
+    KeyDown(list, VK_SPACE, false);
+    Paint(list);
+    std::printf("Ctrl+A %.1f ms, Space %.1f ms (the grid's part: no summary)\n", selectTime * 1e3,
+                (Now() - start) * 1e3);
+
+    std::printf("Sorting by a header click, every row selected (first click, second click):\n");
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        if (!columns[static_cast<size_t>(c)].visible)
+            continue;
+        const int listColumn = window.grid.ListColumnOf(c);
+        start = Now();
+        ClickHeader(list, listColumn);
+        Paint(list);
+        const double first = Now() - start;
+        start = Now();
+        ClickHeader(list, listColumn);
+        Paint(list);
+        const double second = Now() - start;
+        std::printf("  %-22s %8.1f ms, %7.1f ms\n", Utf8(columns[static_cast<size_t>(c)].caption).c_str(), first * 1e3,
+                    second * 1e3);
+    }
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(list, 5, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    start = Now();
+    ClickHeader(list, window.grid.ListColumnOf(pelmora::kColKS));
+    Paint(list);
+    std::printf("  %-22s %8.1f ms (one row selected, ranks known)\n", "KS", (Now() - start) * 1e3);
+    std::printf("peak private bytes: %.0f MB\n", PeakPrivateMegabytes());
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const long records = argc > 1 ? std::wcstol(argv[1], nullptr, 10) : 1000000;
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return 1;
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+    pelmora::ui::Application::Instance().SetTitle(L"Pelmora");
+    int rc = 1;
+    try {
+        rc = Run(records > 0 ? records : 1000000);
+    } catch (...) {
+        std::fprintf(stderr, "failed: %ls\n",
+                     pelmora::ui::Application::ExceptionText(std::current_exception()).c_str());
+    }
+    DeleteFileW(pelmora::ui::SettingsPath().c_str());
+    CoUninitialize();
+    return rc;
+}
