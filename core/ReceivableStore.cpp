@@ -30,7 +30,8 @@ void ReceivableStore::EndCell() {
 }
 
 void ReceivableStore::Compact() {
-    text_.shrink_to_fit();
+    if (text_.capacity() - text_.size() > text_.size() / 8)
+        text_.shrink_to_fit();
     ends_.shrink_to_fit();
     ticks_.shrink_to_fit();
 }

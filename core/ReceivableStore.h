@@ -25,7 +25,8 @@ public:
     // Appends to the cell being written (a text that comes in pieces); EndCell closes it.
     void AppendToCell(std::wstring_view text) { text_.append(text); }
     void EndCell();
-    // After the last record: gives back the room that growing left unused.
+    // After the last record: gives back the room that growing left unused, when that is more than
+    // an eighth of the text's (room never written costs no memory, and giving it back copies all).
     void Compact();
     void Clear();
 
@@ -37,6 +38,7 @@ public:
 
     // What the texts take (two bytes a character), and what the store holds for them in all.
     size_t TextBytes() const { return text_.size() * sizeof(wchar_t); }
+    size_t TextCharacters() const { return text_.size(); }
     size_t HeapBytes() const;
 
 private:

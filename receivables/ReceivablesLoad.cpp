@@ -72,6 +72,15 @@ private:
     std::unordered_map<uint64_t, std::wstring> dates_;
 };
 
+// The text of a large list is reserved whole once its first rows show how long a row's texts are:
+// grown by doubling instead, it would be copied again and again, and every copy is fresh memory.
+constexpr LONG kSampleRows = 4096;
+
+size_t ExpectedCharacters(size_t sampleCharacters, LONG sampleRows, LONG rows) {
+    const double perRow = static_cast<double>(sampleCharacters) / sampleRows;
+    return static_cast<size_t>(perRow * 1.0625 * rows) + 64;
+}
+
 }  // namespace
 
 int ReceivablesQueryElement(int gridColumn) {
@@ -94,6 +103,8 @@ void LoadReceivableRows(ReceivableStore& store, const VARIANT& rows, LONG count)
         store.Reserve(static_cast<size_t>(count));
         CellTexts texts;
         for (LONG r = 0; r < count; ++r) {
+            if (r == kSampleRows)
+                store.Reserve(static_cast<size_t>(count), ExpectedCharacters(store.TextCharacters(), r, count));
             const VariantArray row(result.At(r));
             store.BeginRecord();
             for (int element : kElementOfColumn)

@@ -124,6 +124,33 @@ TEST_F(FrameTest, NullsGiveEmptyTexts) {
     EXPECT_EQ(frame.Client().BankovniKod, L"");
 }
 
+// A long list is read in one pass whatever the length of its texts: rows after the first few
+// thousand may be far longer than those (the text's room grows), and every cell keeps its text.
+TEST_F(FrameTest, ALongListKeepsEveryTextWhenLaterRowsAreLonger) {
+    SqlResult rows;
+    auto nameOf = [](int i) {
+        return i < 4000 ? std::wstring(L"A")
+                        : std::wstring(static_cast<size_t>(60 + i % 90), L'\u017D') + std::to_wstring(i);
+    };
+    for (int i = 0; i < 9000; ++i) {
+        std::vector<Value> row = Receivable(L"FV-" + std::to_wstring(i), std::to_wstring(1000000 + i));
+        row[9] = Value::Text(nameOf(i));
+        rows.rows.push_back(row);
+    }
+    business->results = {rows, SqlResult{{OwnCompany()}}};
+    TFrmSeznamPohledavek& frame = Open();
+    const pelmora::ReceivableRecords& r = frame.Records();
+    ASSERT_EQ(r.RecordCount(), 9000u);
+    int wrong = 0;
+    for (int i = 0; i < 9000; ++i) {
+        const size_t record = static_cast<size_t>(i);
+        if (r.Text(record, 1) != L"FV-" + std::to_wstring(i) || r.Text(record, 2) != std::to_wstring(1000000 + i) ||
+            r.Text(record, 10) != nameOf(i) || r.Text(record, 14) != L"Brno")
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(FrameTest, CountsOfZeroOrLessGiveAnEmptyList) {
     for (LONG count : {0L, -1L, -100L}) {
         SCOPED_TRACE(count);
