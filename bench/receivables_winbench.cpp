@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -532,6 +533,11 @@ int Run(long receivables, int repeats) {
     }
     DeleteFileW(pelmora::ui::SettingsPath().c_str());
     main.DestroyToolPages();
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+    std::printf("\npeak private bytes of the run: %.0f MB (%d-bit program)\n",
+                static_cast<double>(memory.PeakPagefileUsage) / (1 << 20), static_cast<int>(8 * sizeof(void*)));
     return 0;
 }
 
