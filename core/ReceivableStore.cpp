@@ -8,52 +8,92 @@ namespace pelmora {
 
 void ReceivableStore::Reserve(size_t records, size_t characters) {
     ticks_.reserve(records);
-    ends_.reserve(records * kTextColumns);
-    if (characters)
-        text_.reserve(characters);
+    for (Column& column : columns_) {
+        column.ends.reserve(records);
+        if (characters)
+            column.text.reserve(characters / kTextColumns);
+    }
+}
+
+void ReceivableStore::ReserveLike(size_t records) {
+    const size_t sample = ticks_.size();
+    ticks_.reserve(records);
+    for (Column& column : columns_) {
+        column.ends.reserve(records);
+        if (sample && records > sample) {
+            const double perRecord = static_cast<double>(column.text.size()) / static_cast<double>(sample);
+            column.text.reserve(static_cast<size_t>(perRecord * 1.0625 * static_cast<double>(records)) + 64);
+        }
+    }
 }
 
 void ReceivableStore::BeginRecord() {
     ticks_.push_back(0);
+    cell_ = 0;
 }
 
 void ReceivableStore::AppendCell(std::wstring_view text) {
-    text_.append(text);
+    AppendToCell(text);
     EndCell();
 }
 
+void ReceivableStore::AppendToCell(std::wstring_view text) {
+    if (cell_ >= columns_.size())
+        throw Error(L"A receivable has more than " + std::to_wstring(kTextColumns) + L" texts");
+    columns_[cell_].text.append(text);
+}
+
 void ReceivableStore::EndCell() {
+    if (cell_ >= columns_.size())
+        throw Error(L"A receivable has more than " + std::to_wstring(kTextColumns) + L" texts");
+    Column& column = columns_[cell_];
     // Offsets of 32 bits: four billion characters are far beyond any list of receivables.
-    if (text_.size() > std::numeric_limits<uint32_t>::max())
+    if (column.text.size() > std::numeric_limits<uint32_t>::max())
         throw Error(L"The receivables list is too large");
-    ends_.push_back(static_cast<uint32_t>(text_.size()));
+    column.ends.push_back(static_cast<uint32_t>(column.text.size()));
+    ++cell_;
 }
 
 void ReceivableStore::Compact() {
-    if (text_.capacity() - text_.size() > text_.size() / 8)
-        text_.shrink_to_fit();
-    ends_.shrink_to_fit();
+    for (Column& column : columns_) {
+        if (column.text.capacity() - column.text.size() > column.text.size() / 8)
+            column.text.shrink_to_fit();
+        column.ends.shrink_to_fit();
+    }
     ticks_.shrink_to_fit();
 }
 
 void ReceivableStore::Clear() {
-    text_.clear();
-    ends_.clear();
+    for (Column& column : columns_) {
+        column.text.clear();
+        column.ends.clear();
+    }
     ticks_.clear();
+    cell_ = 0;
 }
 
 std::wstring_view ReceivableStore::Text(size_t record, int column) const {
     if (column < 1 || column > kTextColumns)
         return {};
-    const size_t cell = record * kTextColumns + static_cast<size_t>(column - 1);
-    if (cell >= ends_.size())
+    const Column& cells = columns_[static_cast<size_t>(column - 1)];
+    if (record >= cells.ends.size())
         return {};
-    const size_t begin = cell ? ends_[cell - 1] : 0;
-    return std::wstring_view(text_.data() + begin, ends_[cell] - begin);
+    const size_t begin = record ? cells.ends[record - 1] : 0;
+    return std::wstring_view(cells.text.data() + begin, cells.ends[record] - begin);
+}
+
+size_t ReceivableStore::TextCharacters() const {
+    size_t characters = 0;
+    for (const Column& column : columns_)
+        characters += column.text.size();
+    return characters;
 }
 
 size_t ReceivableStore::HeapBytes() const {
-    return text_.capacity() * sizeof(wchar_t) + ends_.capacity() * sizeof(uint32_t) + ticks_.capacity();
+    size_t bytes = ticks_.capacity();
+    for (const Column& column : columns_)
+        bytes += column.text.capacity() * sizeof(wchar_t) + column.ends.capacity() * sizeof(uint32_t);
+    return bytes;
 }
 
 }  // namespace pelmora

@@ -1,8 +1,10 @@
 #pragma once
 // The receivables frame's records: the texts of columns 1 to 14 of every record, in the order
-// the host returned them, and the ticks of column 0. All texts stand one after another in one
-// buffer and each cell is its end offset in it, so a large list costs little more than its
-// texts, and reading a cell copies nothing.
+// the host returned them, and the ticks of column 0. A column's texts stand one after another in
+// one buffer of its own and each cell is its end offset in it, so a large list costs little more
+// than its texts, reading a cell copies nothing, and going down a column (sorting, finding,
+// checking) reads its texts in order instead of jumping over the other columns'.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,14 +21,18 @@ public:
 
     // Room for the records, and an estimate of their text, before they are added.
     void Reserve(size_t records, size_t characters = 0);
+    // Room for this many records in all, each column's text estimated from the records so far
+    // (with a little to spare): a large list's texts are then never copied to grow.
+    void ReserveLike(size_t records);
     // Starts the next record (unticked); its cells follow with AppendCell, columns 1 to 14 in order.
     void BeginRecord();
     void AppendCell(std::wstring_view text);
     // Appends to the cell being written (a text that comes in pieces); EndCell closes it.
-    void AppendToCell(std::wstring_view text) { text_.append(text); }
+    void AppendToCell(std::wstring_view text);
     void EndCell();
     // After the last record: gives back the room that growing left unused, when that is more than
-    // an eighth of the text's (room never written costs no memory, and giving it back copies all).
+    // an eighth of a column's text (room never written costs no memory, and giving it back copies
+    // all).
     void Compact();
     void Clear();
 
@@ -37,14 +43,18 @@ public:
     std::wstring_view Text(size_t record, int column) const override;
 
     // What the texts take (two bytes a character), and what the store holds for them in all.
-    size_t TextBytes() const { return text_.size() * sizeof(wchar_t); }
-    size_t TextCharacters() const { return text_.size(); }
+    size_t TextBytes() const { return TextCharacters() * sizeof(wchar_t); }
+    size_t TextCharacters() const;
     size_t HeapBytes() const;
 
 private:
-    std::wstring text_;
-    std::vector<uint32_t> ends_;  // record r's column c ends at ends_[r * 14 + c - 1]
+    struct Column {
+        std::wstring text;
+        std::vector<uint32_t> ends;  // record r's cell ends at ends[r]
+    };
+    std::array<Column, kTextColumns> columns_;
     std::vector<uint8_t> ticks_;
+    size_t cell_ = 0;  // the column (from 0) of the cell being written
 };
 
 }  // namespace pelmora

@@ -26,34 +26,76 @@ uint32_t Hash32(std::wstring_view text) {
 }
 
 // An open-addressing table of the texts' hashes and indices: a million distinct texts cost no
-// allocation of their own, and a text is compared only with those of its hash.
+// allocation of their own, and a text is compared only with those of its hash. The table starts
+// small, so that a column of a few values stays in the cache; a column whose first records are
+// mostly distinct gets its full size at once instead of growing through every size.
+class TextTable {
+public:
+    explicit TextTable(size_t count) : largest_(std::max<uint64_t>(16, count + count / 2)) {
+        Resize(std::min<uint64_t>(largest_, 4096));
+    }
+
+    // The index of the text (hash) of record r, which is added with the next index when new.
+    template <class SameText>
+    uint32_t Find(uint32_t hash, uint32_t nextId, const SameText& sameText) {
+        uint64_t slot = (uint64_t{hash} * slots_.size()) >> 32;
+        for (;;) {
+            const uint64_t entry = slots_[slot];
+            if (entry == 0) {
+                slots_[slot] = (uint64_t{hash} << 32) | (uint64_t{nextId} + 1);
+                ++used_;
+                return nextId;
+            }
+            const auto id = static_cast<uint32_t>((entry & 0xFFFFFFFFu) - 1);
+            if ((entry >> 32) == hash && sameText(id))
+                return id;
+            if (++slot == slots_.size())
+                slot = 0;
+        }
+    }
+
+    // Before the next text: room for it, by the share of distinct texts among the records so far.
+    void MakeRoom(size_t recordsSeen) {
+        if (used_ * 2 < slots_.size() || slots_.size() == largest_)
+            return;
+        const bool mostlyDistinct = used_ * 2 > recordsSeen;
+        Resize(mostlyDistinct ? largest_ : std::min<uint64_t>(largest_, slots_.size() * 4));
+    }
+
+private:
+    void Resize(uint64_t capacity) {
+        std::vector<uint64_t> old(capacity, 0);
+        old.swap(slots_);
+        for (const uint64_t entry : old) {
+            if (entry == 0)
+                continue;
+            uint64_t slot = ((entry >> 32) * capacity) >> 32;
+            while (slots_[slot] != 0)
+                if (++slot == capacity)
+                    slot = 0;
+            slots_[slot] = entry;
+        }
+    }
+
+    const uint64_t largest_;
+    std::vector<uint64_t> slots_;  // hash << 32 | (index + 1); 0: empty
+    size_t used_ = 0;
+};
+
 DistinctTexts CollectDistinct(size_t count, const RecordText& textOf) {
     DistinctTexts distinct;
     distinct.idOf.resize(count);
-    const uint64_t capacity = std::max<uint64_t>(16, count + count / 2);
-    std::vector<uint64_t> slots(capacity, 0);  // hash << 32 | (index + 1); 0: empty
-    distinct.firstRecord.reserve(count);       // reserved, touched only as it fills
+    distinct.firstRecord.reserve(count);  // reserved, touched only as it fills
+    TextTable table(count);
     for (size_t r = 0; r < count; ++r) {
+        table.MakeRoom(r);
         const std::wstring_view text = textOf(r);
-        const uint32_t hash = Hash32(text);
-        uint64_t slot = (uint64_t{hash} * capacity) >> 32;
-        for (;;) {
-            const uint64_t entry = slots[slot];
-            if (entry == 0) {
-                const auto id = static_cast<uint32_t>(distinct.firstRecord.size());
-                slots[slot] = (uint64_t{hash} << 32) | (uint64_t{id} + 1);
-                distinct.idOf[r] = id;
-                distinct.firstRecord.push_back(static_cast<uint32_t>(r));
-                break;
-            }
-            const auto id = static_cast<uint32_t>((entry & 0xFFFFFFFFu) - 1);
-            if ((entry >> 32) == hash && textOf(distinct.firstRecord[id]) == text) {
-                distinct.idOf[r] = id;
-                break;
-            }
-            if (++slot == capacity)
-                slot = 0;
-        }
+        const auto nextId = static_cast<uint32_t>(distinct.firstRecord.size());
+        const uint32_t id = table.Find(Hash32(text), nextId,
+                                       [&](uint32_t known) { return textOf(distinct.firstRecord[known]) == text; });
+        if (id == nextId)
+            distinct.firstRecord.push_back(static_cast<uint32_t>(r));
+        distinct.idOf[r] = id;
     }
     return distinct;
 }

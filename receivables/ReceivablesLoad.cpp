@@ -76,11 +76,6 @@ private:
 // grown by doubling instead, it would be copied again and again, and every copy is fresh memory.
 constexpr LONG kSampleRows = 4096;
 
-size_t ExpectedCharacters(size_t sampleCharacters, LONG sampleRows, LONG rows) {
-    const double perRow = static_cast<double>(sampleCharacters) / sampleRows;
-    return static_cast<size_t>(perRow * 1.0625 * rows) + 64;
-}
-
 }  // namespace
 
 int ReceivablesQueryElement(int gridColumn) {
@@ -104,7 +99,7 @@ void LoadReceivableRows(ReceivableStore& store, const VARIANT& rows, LONG count)
         CellTexts texts;
         for (LONG r = 0; r < count; ++r) {
             if (r == kSampleRows)
-                store.Reserve(static_cast<size_t>(count), ExpectedCharacters(store.TextCharacters(), r, count));
+                store.ReserveLike(static_cast<size_t>(count));
             const VariantArray row(result.At(r));
             store.BeginRecord();
             for (int element : kElementOfColumn)

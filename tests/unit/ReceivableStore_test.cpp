@@ -1,9 +1,10 @@
-// The receivables frame's record store: texts of many records in one buffer, read back cell by
-// cell without copies.
+// The receivables frame's record store: texts of many records in a buffer per column, read back
+// cell by cell without copies.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/Error.h"
 #include "core/ReceivableStore.h"
 
 using pelmora::ReceivableStore;
@@ -75,6 +76,40 @@ TEST(ReceivableStore, HoldsLittleMoreThanItsTexts) {
     EXPECT_EQ(store.TextBytes(), 10000u * 14 * 12 * sizeof(wchar_t));
     // 4 bytes of offset a cell and one of tick a record on 24 bytes of text a cell.
     EXPECT_LE(store.HeapBytes(), store.TextBytes() * 5 / 4);
+}
+
+// Room reserved from the first records holds what follows, and a column whose later texts are far
+// longer than its first grows without losing any.
+TEST(ReceivableStore, RoomReservedFromTheFirstRecordsHoldsWhatFollows) {
+    ReceivableStore store;
+    auto text = [](size_t r, int c) {
+        return r < 100 || c != 10 ? CellText(r, c) : std::wstring(200 + r % 7, L'\u017D') + std::to_wstring(r);
+    };
+    for (size_t r = 0; r < 3000; ++r) {
+        if (r == 100)
+            store.ReserveLike(3000);
+        store.BeginRecord();
+        for (int c = 1; c <= ReceivableStore::kTextColumns; ++c)
+            store.AppendCell(text(r, c));
+    }
+    store.Compact();
+    ASSERT_EQ(store.RecordCount(), 3000u);
+    int wrong = 0;
+    for (size_t r = 0; r < 3000; ++r)
+        for (int c = 1; c <= ReceivableStore::kTextColumns; ++c)
+            wrong += store.Text(r, c) == text(r, c) ? 0 : 1;
+    EXPECT_EQ(wrong, 0);
+}
+
+// A record has fourteen texts; a fifteenth is refused, not read as the next record's first.
+TEST(ReceivableStore, AFifteenthTextIsRefused) {
+    ReceivableStore store;
+    store.BeginRecord();
+    for (int c = 1; c <= ReceivableStore::kTextColumns; ++c)
+        store.AppendCell(L"x");
+    EXPECT_THROW(store.AppendCell(L"y"), pelmora::Error);
+    EXPECT_THROW(store.AppendToCell(L"y"), pelmora::Error);
+    EXPECT_EQ(store.Text(0, ReceivableStore::kTextColumns), L"x");
 }
 
 }  // namespace
