@@ -6,7 +6,8 @@
 //   - ticking every row (Ctrl+A, Space) and sorting by a column (first and repeated clicks);
 //   - finding rows: each key typed under "Hledat:" narrowing the sorted list, every row ticked;
 //   - the selection summary beside "Exportovat" with every row ticked;
-//   - the export of every row, beside writing the same bytes to the same folder;
+//   - the export of every row, beside writing the same bytes to the same folder, and its records
+//     formatted in memory, whole and in the pieces the export writes;
 //   - the marks of rows that earlier exports hold: 1,000 export files of 100 records each beside
 //     the program, read and matched against the list, beside the program's share of loading.
 // Usage (scripts/wine sets the prefix and the Czech locale):
@@ -429,6 +430,21 @@ int Run(long receivables, int repeats) {
         fresh.push_back(Now() - begin);
     }
     std::printf("  a fresh buffer of the same size, written once %8.1f ms\n", median(fresh) * 1e3);
+    // What the export formats as it writes: the same records in pieces, one buffer reused, no file.
+    std::vector<double> pieced;
+    size_t piecedBytes = 0;
+    for (int i = 0; i < turns; ++i) {
+        const double begin = Now();
+        pelmora::ExportContentPieces pieces(frame->Client(), frame->Records(), pelmora::UserLocaleFormat(),
+                                            pelmora::ToAnsiCodePage);
+        std::string piece;
+        piecedBytes = 0;
+        while (pieces.Next(piece, pelmora::kExportPieceBytes))
+            piecedBytes += piece.size();
+        pieced.push_back(Now() - begin);
+    }
+    std::printf("  records in pieces of %zu KB, no file      %8.1f ms  (%zu bytes)\n", pelmora::kExportPieceBytes >> 10,
+                median(pieced) * 1e3, piecedBytes);
 
     // 4. Marks of rows already sent: 1,000 export files of 100 records each, together holding every
     // row of the list, beside the program's share of loading measured above.

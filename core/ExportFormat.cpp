@@ -488,6 +488,50 @@ std::string FormatReceivableRecord(const ReceivableRecords& records,
     return out;
 }
 
+struct ExportContentPieces::State {
+    State(const TClient& client, const ReceivableRecords& records, const LocaleFormat& locale, AnsiConverter toAnsi)
+        : records(records),
+          count(records.RecordCount()),  // taken once
+          locale(locale),
+          toAnsi(std::move(toAnsi)),
+          header(FormatHeaderRecord(client, this->toAnsi) + "\r\n"),
+          writer(client, this->locale, this->toAnsi) {}
+
+    const ReceivableRecords& records;
+    const size_t count;
+    const LocaleFormat locale;
+    const AnsiConverter toAnsi;
+    const std::string header;
+    RecordWriter writer;  // refers to locale and toAnsi above
+    bool headerGiven = false;
+    size_t next = 0;  // the first record not looked at yet
+};
+
+ExportContentPieces::ExportContentPieces(const TClient& client,
+                                         const ReceivableRecords& records,
+                                         const LocaleFormat& locale,
+                                         AnsiConverter toAnsi)
+    : state_(std::make_unique<State>(client, records, locale, std::move(toAnsi))) {}
+
+ExportContentPieces::~ExportContentPieces() = default;
+
+bool ExportContentPieces::Next(std::string& piece, size_t limit) {
+    constexpr size_t kLine = kReceivableRecordLength + 2;
+    State& s = *state_;
+    piece.clear();
+    if (!s.headerGiven) {
+        s.headerGiven = true;
+        piece += s.header;
+    }
+    // A line goes in while it fits, and the first line always.
+    while (s.next < s.count && (piece.empty() || piece.size() + kLine <= limit)) {
+        const size_t r = s.next++;
+        if (s.records.IsTicked(r))
+            s.writer.Append(piece, s.records, r);
+    }
+    return !piece.empty();
+}
+
 std::string BuildExportContent(const TClient& client,
                                const ReceivableRecords& records,
                                const LocaleFormat& locale,

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -151,5 +152,30 @@ std::string BuildExportContent(const TClient& client,
                                const ReceivableRecords& records,
                                const LocaleFormat& locale,
                                const AnsiConverter& toAnsi);
+
+// The same bytes in pieces of whole lines, so that the file can be written while it is formatted
+// and no buffer of the whole file's size is needed: the header first, then one record per ticked
+// record in record order. The records must outlive the pieces; the locale and the converter are
+// copied. Which records are ticked is read as the pieces are made.
+class ExportContentPieces {
+public:
+    ExportContentPieces(const TClient& client,
+                        const ReceivableRecords& records,
+                        const LocaleFormat& locale,
+                        AnsiConverter toAnsi);
+    ~ExportContentPieces();
+    ExportContentPieces(const ExportContentPieces&) = delete;
+    ExportContentPieces& operator=(const ExportContentPieces&) = delete;
+
+    // Replaces piece's bytes with the next lines: as many whole lines as fit in limit bytes, and
+    // one line at least. False, with piece empty, once every line has been given. Throws
+    // ConversionError naming the first text of a ticked record that can't be converted (the
+    // fields from left to right); the lines before it have been given already.
+    bool Next(std::string& piece, size_t limit);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace pelmora

@@ -3,9 +3,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 
 #include "core/Error.h"
 #include "core/ExportFileName.h"
+#include "core/ScopeExit.h"
 #include "core/SentExports.h"
 #include "host/ComUtil.h"
 #include "ui/Clock.h"
@@ -22,19 +27,7 @@ namespace {
 // Closes the handle and removes the temporary file unless the move has taken it.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::wstring& target) {
-        // Unique beside the target: the target's name, a number, ".tmp".
-        for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            path_ = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(GetTickCount() + attempt) + L".tmp";
-            handle_.Reset(
-                CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (handle_ || GetLastError() != ERROR_FILE_EXISTS)
-                break;
-        }
-        if (!handle_)
-            ThrowFileError(target, GetLastError());
-    }
+    TemporaryFile() = default;
     ~TemporaryFile() {
         Close();
         if (!path_.empty())
@@ -43,6 +36,23 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
+    // Makes the file, unique beside the target: the target's name, a number, ".tmp". The
+    // system's reason when it can't, else ERROR_SUCCESS.
+    DWORD Create(const std::wstring& target) {
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            path_ = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                    std::to_wstring(GetTickCount() + attempt) + L".tmp";
+            handle_.Reset(
+                CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (handle_ || GetLastError() != ERROR_FILE_EXISTS)
+                break;
+        }
+        if (handle_)
+            return ERROR_SUCCESS;
+        const DWORD error = GetLastError();
+        path_.clear();
+        return error;
+    }
     HANDLE Handle() const { return handle_.Get(); }
     const std::wstring& Path() const { return path_; }
     // Closes the file now; false (GetLastError says why) when the system refused, as it may when
@@ -55,6 +65,27 @@ private:
     std::wstring path_;
     ui::FileHandle handle_;
 };
+
+// On the disk before it takes its name: a crash leaves no half-written export file.
+void FlushAndClose(TemporaryFile& temp, const std::wstring& path) {
+    if (!FlushFileBuffers(temp.Handle()))
+        ThrowFileError(path, GetLastError());
+    if (!temp.Close())
+        ThrowFileError(path, GetLastError());
+}
+
+// Gives the closed temporary file the name path; false when a file or folder holds it.
+bool MoveToName(TemporaryFile& temp, const std::wstring& path) {
+    // Without MOVEFILE_REPLACE_EXISTING: a file that took the name meanwhile stays as it is.
+    if (!MoveFileExW(temp.Path().c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            return false;
+        ThrowFileError(path, error);
+    }
+    temp.Release();
+    return true;
+}
 
 }  // namespace
 
@@ -90,33 +121,106 @@ std::wstring TodayExportKey() {
     return ExportDateKey(now.wMonth, now.wDay);
 }
 
-bool WriteNewFile(const std::wstring& path, std::string_view bytes) {
-    TemporaryFile temp(path);
+unsigned long WriteToFile(void* file, std::string_view bytes) {
     // In pieces, so that no single write asks for more than a DWORD can count.
     size_t done = 0;
     while (done < bytes.size()) {
         const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 30));
         DWORD written = 0;
-        if (!WriteFile(temp.Handle(), bytes.data() + done, piece, &written, nullptr))
-            ThrowFileError(path, GetLastError());
+        if (!WriteFile(file, bytes.data() + done, piece, &written, nullptr))
+            return GetLastError();
         if (written != piece)
-            ThrowFileError(path, ERROR_DISK_FULL);
+            return ERROR_DISK_FULL;
         done += written;
     }
-    // On the disk before it takes its name: a crash leaves no half-written export file.
-    if (!FlushFileBuffers(temp.Handle()))
-        ThrowFileError(path, GetLastError());
-    if (!temp.Close())
-        ThrowFileError(path, GetLastError());
-    // Without MOVEFILE_REPLACE_EXISTING: a file that took the name meanwhile stays as it is.
-    if (!MoveFileExW(temp.Path().c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
-            return false;
+    return ERROR_SUCCESS;
+}
+
+bool WriteNewFile(const std::wstring& path, std::string_view bytes) {
+    TemporaryFile temp;
+    if (const DWORD error = temp.Create(path))
         ThrowFileError(path, error);
+    if (const DWORD error = WriteToFile(temp.Handle(), bytes))
+        ThrowFileError(path, error);
+    FlushAndClose(temp, path);
+    return MoveToName(temp, path);
+}
+
+class NewFile::Temporary : public TemporaryFile {};
+
+NewFile::NewFile(std::wstring path, Writer write)
+    : path_(std::move(path)), write_(write ? std::move(write) : Writer(WriteToFile)) {}
+
+NewFile::~NewFile() = default;
+
+void NewFile::Write(const std::function<bool(std::string&)>& next) {
+    if (temp_)
+        throw std::logic_error("NewFile::Write: called twice");
+    temp_ = std::make_unique<Temporary>();
+    // When the file can't be made the pieces are still made to their end, as after a failed
+    // write: a record that can't be converted is named first.
+    DWORD error = temp_->Create(path_);
+
+    try {
+        // Two buffers: next fills one while the writer writes the other.
+        std::string buffers[2];
+        std::mutex mutex;
+        std::condition_variable changed;
+        int full = -1;  // the buffer handed to the writer and not written yet, or -1
+        bool finished = false;
+        std::thread writer([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            for (;;) {
+                changed.wait(lock, [&] { return full >= 0 || finished; });
+                if (full < 0)
+                    return;
+                const bool write = error == ERROR_SUCCESS;
+                lock.unlock();
+                const DWORD result = write ? write_(temp_->Handle(), buffers[full]) : ERROR_SUCCESS;
+                lock.lock();
+                if (result != ERROR_SUCCESS)
+                    error = result;
+                full = -1;
+                changed.notify_all();
+            }
+        });
+        // The writer ends with the last piece handed to it written, however this block is left.
+        const auto join = MakeScopeExit([&] {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                finished = true;
+            }
+            changed.notify_all();
+            writer.join();
+        });
+        int fill = 0;
+        while (next(buffers[fill])) {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return full < 0; });
+            if (error != ERROR_SUCCESS)
+                continue;  // nothing more is written
+            full = fill;
+            changed.notify_all();
+            fill = 1 - fill;
+        }
+    } catch (...) {
+        temp_.reset();
+        throw;
     }
-    temp.Release();
-    return true;
+    try {
+        if (error != ERROR_SUCCESS)
+            ThrowFileError(path_, error);
+        FlushAndClose(*temp_, path_);
+    } catch (...) {
+        temp_.reset();
+        throw;
+    }
+}
+
+bool NewFile::Name(const std::wstring& path) {
+    if (!temp_ || temp_->Path().empty())
+        throw std::logic_error("NewFile::Name: nothing written");
+    return MoveToName(*temp_, path);
 }
 
 bool PathTaken(const std::wstring& path) {

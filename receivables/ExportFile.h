@@ -2,6 +2,9 @@
 // The export file on disk: the ANSI code page, the program's directory and today's key for the
 // file name, and a writer that replaces a file only with complete contents.
 #include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +34,46 @@ std::wstring TodayExportKey();
 // of that name exists. On any other failure the temporary file is removed and pelmora::Error
 // names path and gives the system's reason.
 bool WriteNewFile(const std::wstring& path, std::string_view bytes);
+
+// Writes every byte at the end of the file (a HANDLE) with WriteFile: ERROR_SUCCESS, or the
+// system's reason why it can't.
+unsigned long WriteToFile(void* file, std::string_view bytes);
+
+// How large the pieces of an export file are that are formatted and written one after another.
+inline constexpr size_t kExportPieceBytes = 2u << 20;
+
+// A new file made in pieces that gets its name only when it is complete, as WriteNewFile makes
+// one: the bytes go into a temporary file beside the path it is made for, and whatever has not
+// been named when the object goes is removed.
+class NewFile {
+public:
+    // Writes bytes at the end of a file (a HANDLE): ERROR_SUCCESS, or the system's reason why
+    // it can't. Tests put in one that fails.
+    using Writer = std::function<unsigned long(void* file, std::string_view bytes)>;
+    // Nothing is made yet. Without a writer the system's WriteFile writes.
+    explicit NewFile(std::wstring path, Writer write = {});
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    // Writes the pieces that next makes, in their order, and flushes them to the disk. next
+    // replaces the buffer's bytes with the next piece and says false when there are no more; it
+    // runs on the calling thread while the piece before is written on a second one. What next
+    // throws passes on and comes before a failure to write: next is still called to its end when
+    // a write failed. A failure to write throws pelmora::Error naming the path with the system's
+    // reason. After either the temporary file is gone. Called once.
+    void Write(const std::function<bool(std::string&)>& next);
+    // Gives the written file the name path, never taking it from a file or folder that holds it:
+    // false then, and the file waits for another name. pelmora::Error names path on any other
+    // failure.
+    bool Name(const std::wstring& path);
+
+private:
+    class Temporary;
+    std::wstring path_;
+    Writer write_;
+    std::unique_ptr<Temporary> temp_;
+};
 
 // Whether a file or folder of that path exists.
 bool PathTaken(const std::wstring& path);

@@ -534,19 +534,21 @@ std::wstring TFrmSeznamPohledavek::NextExportFileName() {
                            [&directory](const std::wstring& name) { return pelmora::PathTaken(directory + name); });
 }
 
-// The counter is stored first, so a failed export still uses up its number. Every record is
-// then formatted in memory (a text that can't be converted stops the export before any file
-// is touched), and the complete contents get their name only once they are on the disk: a
-// failed export leaves no new file. An existing file is never replaced: when one takes the
-// name between the look and the write (another copy of the program), the next number is used.
+// The counter is stored first, so a failed export still uses up its number. The records are
+// formatted a piece at a time, each piece written to a temporary file while the next one is
+// formatted, and the complete contents get their name only once they are on the disk: a text
+// that can't be converted or a failed write leaves no new file. An existing file is never
+// replaced: when one takes the name between the look and the write (another copy of the
+// program), the next number is used.
 void TFrmSeznamPohledavek::WriteExportFile() {
     std::wstring path;
     {
         WaitCursor wait;
         path = NextExportFileName();
-        const std::string content =
-            pelmora::BuildExportContent(client_, records_, pelmora::UserLocaleFormat(), pelmora::ToAnsiCodePage);
-        for (int attempt = 0; !pelmora::WriteNewFile(path, content); ++attempt) {
+        pelmora::ExportContentPieces content(client_, records_, pelmora::UserLocaleFormat(), pelmora::ToAnsiCodePage);
+        pelmora::NewFile file(path);
+        file.Write([&content](std::string& piece) { return content.Next(piece, pelmora::kExportPieceBytes); });
+        for (int attempt = 0; !file.Name(path); ++attempt) {
             if (attempt == 100)
                 throw pelmora::Error(L"Unable to write the file " + path + L": the name is taken");
             path = NextExportFileName();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "core/ExportFormat.h"
 #include "receivables/ExportFile.h"
 #include "ui/Clock.h"
 
@@ -112,6 +113,154 @@ TEST(WriteNewFile, AFailureLeavesEverythingAsItWas) {
             EXPECT_GT(e.Message().size(), target.size() + 25) << e.Message();
         }
         EXPECT_EQ(folder.Names(), namesBefore);
+    }
+}
+
+// Receivables 1..n with Czech letters, those in ticked ticked (by index).
+pelmora::ReceivableTable Receivables(size_t n, const std::vector<size_t>& ticked) {
+    using namespace pelmora;
+    ReceivableTable table;
+    for (size_t i = 0; i < n; ++i) {
+        ReceivableTable::Row row;
+        row[kColVS] = std::to_wstring(i + 1);
+        row[kColVystaveno] = L"5. 3. 2008";
+        row[kColSplatnost] = L"4. 4. 2008";
+        row[kColCelkem] = std::to_wstring(i * 7) + L",5";
+        row[kColCelkemKUhrade] = L"250,75";
+        row[kColMena] = L"CZK";
+        row[kColUcetPr] = L"123-4567890";
+        row[kColMistoPrijemce] = i % 2 ? L"Plze\u0148" : L"\u010Cesk\u00E1 L\u00EDpa";
+        table.Add(row);
+    }
+    for (size_t r : ticked)
+        table.SetTicked(r, true);
+    return table;
+}
+
+const pelmora::LocaleFormat kCzech{L',', L"d. M. yyyy"};
+const pelmora::TClient kOwnCompany{L"11223344", L"Dodavatel \u0161\u010D s.r.o.", L"19-2000145399", L"100"};
+constexpr size_t kHeader = 65, kLine = 280;
+
+// The export written as the frame writes it, in pieces of at most limit bytes.
+void WriteExport(pelmora::NewFile& file, const pelmora::ReceivableRecords& records, size_t limit) {
+    pelmora::ExportContentPieces content(kOwnCompany, records, kCzech, pelmora::ToAnsiCodePage);
+    file.Write([&](std::string& piece) { return content.Next(piece, limit); });
+}
+
+// Written a piece at a time, the file is the one-string builder's bytes: a file of whole pieces,
+// one a line over, the header alone, many small pieces, and pieces larger than the file.
+TEST(NewFile, TheFileIsTheWholeExportWhateverThePieces) {
+    struct Case {
+        const char* what;
+        size_t rows;
+        size_t ticked;  // the first ones
+        size_t limit;
+    };
+    const Case cases[] = {
+        {"the header alone", 4, 0, kHeader + 2 * kLine},
+        {"exactly two pieces", 6, 5, kHeader + 2 * kLine},
+        {"one line over two pieces", 6, 6, kHeader + 2 * kLine},
+        {"a line a piece", 300, 300, 1},
+        {"one piece for all", 300, 250, pelmora::kExportPieceBytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        std::vector<size_t> ticked;
+        for (size_t r = 0; r < c.ticked; ++r)
+            ticked.push_back(r);
+        const pelmora::ReceivableTable table = Receivables(c.rows, ticked);
+        const std::wstring target = folder.File(L"0115DF.DAT");
+        pelmora::NewFile file(target);
+        WriteExport(file, table, c.limit);
+        EXPECT_TRUE(file.Name(target));
+        EXPECT_EQ(ReadBytes(target), pelmora::BuildExportContent(kOwnCompany, table, kCzech, pelmora::ToAnsiCodePage));
+        EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"0115DF.DAT"});
+    }
+}
+
+// A file or folder that holds the name is left as it is and the written file waits for the next
+// name; a file never named is removed.
+TEST(NewFile, TakesOnlyAFreeNameAndLeavesNothingUnnamed) {
+    ScratchFolder folder;
+    const pelmora::ReceivableTable table = Receivables(40, {1, 2, 3, 30});
+    WriteBytes(folder.File(L"0115DF.DAT"), "an older export\r\n");
+    CreateDirectoryW(folder.File(L"0115DF01.DAT").c_str(), nullptr);
+    {
+        pelmora::NewFile file(folder.File(L"0115DF.DAT"));
+        WriteExport(file, table, kHeader + kLine);
+        EXPECT_FALSE(file.Name(folder.File(L"0115DF.DAT")));
+        EXPECT_FALSE(file.Name(folder.File(L"0115DF01.DAT")));
+        EXPECT_TRUE(file.Name(folder.File(L"0115DF02.DAT")));
+    }
+    EXPECT_EQ(ReadBytes(folder.File(L"0115DF.DAT")), "an older export\r\n");
+    EXPECT_EQ(ReadBytes(folder.File(L"0115DF02.DAT")),
+              pelmora::BuildExportContent(kOwnCompany, table, kCzech, pelmora::ToAnsiCodePage));
+    {
+        pelmora::NewFile file(folder.File(L"0115DF03.DAT"));
+        WriteExport(file, table, kHeader + kLine);
+    }
+    std::vector<std::wstring> names = folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"0115DF.DAT", L"0115DF01.DAT", L"0115DF02.DAT"}));
+}
+
+// A record that can't be converted, in any piece, or a write that fails at any piece: no file is
+// left, not even the temporary one. A bad record is named before any failure to write, as when
+// the whole file was formatted before writing: the pieces are still made to their end.
+TEST(NewFile, AFailureInAnyPieceLeavesNoFile) {
+    struct Case {
+        const char* what;
+        bool missingFolder;  // the file can't even be made
+        int failingWrite;    // 1 for the first piece, 0 for none
+        size_t badRecord;    // 0 for none
+        std::wstring named;  // in the error's text; the target when empty
+    };
+    const Case cases[] = {
+        {"a bad record in the first piece", false, 0, 1, L"'x1'"},
+        {"a bad record in the fourth piece", false, 0, 6, L"'x6'"},
+        {"a bad record in the last piece", false, 0, 19, L"'x19'"},
+        {"the first write fails", false, 1, 0, L""},
+        {"the third write fails", false, 3, 0, L""},
+        {"the third write fails, then a bad record", false, 3, 17, L"'x17'"},
+        {"the file can't be made", true, 0, 0, L""},
+        {"the file can't be made, and a bad record", true, 0, 12, L"'x12'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        std::vector<size_t> all;
+        for (size_t r = 0; r < 20; ++r)
+            all.push_back(r);
+        pelmora::ReceivableTable table = Receivables(20, all);
+        if (c.badRecord)
+            table.At(c.badRecord)[pelmora::kColCelkem] = L"x" + std::to_wstring(c.badRecord);
+        const std::wstring target = c.missingFolder ? folder.File(L"missing\\0115DF.DAT") : folder.File(L"0115DF.DAT");
+        int writes = 0;
+        pelmora::NewFile file(target, [&](void* handle, std::string_view bytes) -> unsigned long {
+            if (++writes == c.failingWrite)
+                return ERROR_DISK_FULL;
+            return pelmora::WriteToFile(handle, bytes);
+        });
+        pelmora::ExportContentPieces content(kOwnCompany, table, kCzech, pelmora::ToAnsiCodePage);
+        size_t pieces = 0;
+        try {
+            file.Write([&](std::string& piece) {
+                const bool more = content.Next(piece, kHeader + 2 * kLine);
+                pieces += more ? 1 : 0;
+                return more;
+            });
+            ADD_FAILURE() << "no error";
+        } catch (const pelmora::Error& e) {
+            const std::wstring named = c.named.empty() ? target : c.named;
+            EXPECT_NE(e.Message().find(named), std::wstring::npos) << e.Message();
+            if (c.named.empty()) {
+                EXPECT_GT(e.Message().size(), target.size() + 25) << e.Message();  // and the system's reason
+            }
+        }
+        // Up to the bad record's piece (two records a piece, the header with the first two), or all ten.
+        EXPECT_EQ(pieces, c.badRecord ? c.badRecord / 2 : 10u);
+        EXPECT_TRUE(folder.Names().empty());
     }
 }
 

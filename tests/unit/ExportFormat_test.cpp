@@ -487,3 +487,111 @@ TEST(BuildExportContent, EveryRecordIsItsFieldsByTheirRules) {
     }
     EXPECT_EQ(at, content.size());
 }
+
+namespace {
+
+// Rows with VS 1..n, those in ticked ticked (by index).
+ReceivableTable NumberedRows(size_t n, const std::vector<size_t>& ticked) {
+    ReceivableTable table;
+    for (size_t i = 0; i < n; ++i) {
+        ReceivableTable::Row row = FullRow();
+        row[kColVS] = std::to_wstring(i + 1);
+        row[kColMistoPrijemce] = i % 2 ? L"Plze\u0148" : L"Brno";
+        table.Add(row);
+    }
+    for (size_t r : ticked)
+        table.SetTicked(r, true);
+    return table;
+}
+
+// Every piece the pieces give for limit, checked to be whole lines within the limit.
+std::vector<std::string> AllPieces(const ReceivableRecords& records, size_t limit) {
+    ExportContentPieces pieces(OwnCompany(), records, kCzech, kCp1250);
+    std::vector<std::string> all;
+    std::string piece = "left from before";
+    while (pieces.Next(piece, limit)) {
+        all.push_back(piece);
+        if (all.size() > 100000)
+            break;
+    }
+    EXPECT_TRUE(piece.empty());
+    // Once done, done.
+    EXPECT_FALSE(pieces.Next(piece, limit));
+    return all;
+}
+
+}  // namespace
+
+// Whatever the pieces' size, they are the one-string builder's bytes, cut between lines only: a
+// limit that a line overshoots still gets that line, and a piece ends where the next line would
+// no longer fit.
+TEST(ExportContentPieces, TogetherTheyAreTheWholeFile) {
+    constexpr size_t kHeader = 65, kLine = 280;
+    std::vector<size_t> everyThird;
+    for (size_t r = 0; r < 40; r += 3)
+        everyThird.push_back(r);  // 14 of 40, the last one ticked never the last record
+    struct Case {
+        const char* what;
+        size_t rows;
+        std::vector<size_t> ticked;
+        size_t limit;
+        std::vector<size_t> sizes;  // of the pieces
+    };
+    const Case cases[] = {
+        {"header only, nothing ticked", 5, {}, 4 << 20, {kHeader}},
+        {"header only, no records", 0, {}, 4 << 20, {kHeader}},
+        {"header only, limit below a line", 5, {}, 1, {kHeader}},
+        {"a line a piece, limit below a line", 3, {0, 1, 2}, 1, {kHeader, kLine, kLine, kLine}},
+        {"exactly one piece", 3, {0, 1, 2}, kHeader + 3 * kLine, {kHeader + 3 * kLine}},
+        {"one byte short of one piece", 3, {0, 1, 2}, kHeader + 3 * kLine - 1, {kHeader + 2 * kLine, kLine}},
+        {"exactly two pieces", 4, {0, 1, 2, 3}, kHeader + 2 * kLine, {kHeader + 2 * kLine, 2 * kLine}},
+        {"one byte over two pieces", 5, {0, 1, 2, 3, 4}, kHeader + 2 * kLine, {kHeader + 2 * kLine, 2 * kLine, kLine}},
+        {"unticked records between and after",
+         40,
+         everyThird,
+         kHeader + 4 * kLine,
+         {kHeader + 4 * kLine, 4 * kLine, 4 * kLine, 2 * kLine}},
+        {"the last record ticked alone, one piece each", 6, {5}, kLine, {kHeader, kLine}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReceivableTable table = NumberedRows(c.rows, c.ticked);
+        const std::vector<std::string> pieces = AllPieces(table, c.limit);
+        std::vector<size_t> sizes;
+        std::string joined;
+        for (const std::string& piece : pieces) {
+            sizes.push_back(piece.size());
+            joined += piece;
+        }
+        EXPECT_EQ(sizes, c.sizes);
+        EXPECT_EQ(joined, BuildExportContent(OwnCompany(), table, kCzech, kCp1250));
+    }
+}
+
+// A record that can't be converted stops the pieces where it stands, naming its first bad text,
+// however many pieces have gone before; the unticked bad record is never read.
+TEST(ExportContentPieces, ABadRecordInALaterPieceIsNamed) {
+    ReceivableTable table = NumberedRows(12, {0, 1, 2, 3, 4, 6, 7, 8, 9});
+    table.At(5)[kColVystaveno] = L"nikdy";  // not ticked
+    table.At(8)[kColCelkem] = L"x";
+    table.At(8)[kColDatumDPH] = L"32. 1. 2008";
+    table.At(9)[kColVystaveno] = L"pozd\u011Bji";
+    ExportContentPieces pieces(OwnCompany(), table, kCzech, kCp1250);
+    std::string piece;
+    std::string given;
+    size_t count = 0;
+    try {
+        while (pieces.Next(piece, 65 + 2 * 280)) {
+            given += piece;
+            ++count;
+        }
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(e.Message(), L"'32. 1. 2008' is not a valid date");
+    }
+    // The header with records 1 and 2, records 3 and 4, 5 and 7: the fourth piece fails at 9.
+    EXPECT_EQ(count, 3u);
+    table.At(8) = FullRow();
+    table.At(9) = FullRow();
+    EXPECT_EQ(given, BuildExportContent(OwnCompany(), table, kCzech, kCp1250).substr(0, 65 + 6 * 280));
+}
