@@ -11,6 +11,7 @@
 #include <commctrl.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -178,6 +179,15 @@ int Run(long records) {
     window.grid.SetSource(&source);
     Paint(list);
     std::printf("the records into the grid, painted       %8.1f ms\n", (Now() - start) * 1e3);
+
+    std::vector<double> paints;
+    for (int i = 0; i < 5; ++i) {
+        start = Now();
+        Paint(list);
+        paints.push_back(Now() - start);
+    }
+    std::sort(paints.begin(), paints.end());
+    std::printf("a paint of the list alone (median of 5)     %8.1f ms\n", paints[2] * 1e3);
 
     SetFocus(list);
     start = Now();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ReceivableStore.h"
 #include "core/SortRanks.h"
 
 using namespace pelmora;
@@ -59,5 +60,38 @@ BENCHMARK(BM_TextRanks)
     ->Args({1, 1})
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The same ranking over the list's own store, where a column's cells lie a record's texts apart.
+const ReceivableStore& Store() {
+    static const ReceivableStore store = [] {
+        ReceivableStore s;
+        s.Reserve(kRecords);
+        for (size_t i = 0; i < kRecords; ++i) {
+            s.BeginRecord();
+            s.AppendCell(L"FV" + std::to_wstring(1000000 + i));
+            s.AppendCell(Column(0)[i]);
+            s.AppendCell(Column(2)[i]);
+            for (int c = 4; c <= ReceivableStore::kTextColumns; ++c)
+                s.AppendCell(c == 10 ? L"Stavby Morava, s.r.o." : Column(1)[(i + static_cast<size_t>(c)) % kRecords]);
+        }
+        s.Compact();
+        return s;
+    }();
+    return store;
+}
+
+void BM_StoreTextRanks(benchmark::State& state) {
+    const ReceivableStore& store = Store();
+    const int column = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(TextRanks(
+            store.RecordCount(), [&](size_t r) { return store.Text(r, column); }, ComposedSortKey(PlatformShapedKey)));
+    }
+}
+BENCHMARK(BM_StoreTextRanks)->ArgName("column")->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
