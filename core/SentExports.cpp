@@ -33,6 +33,53 @@ bool IsHeader(std::string_view line) {
     return line.size() == kHeaderRecordLength && line.compare(0, 4, "000 ") == 0 && line[12] == ' ';
 }
 
+// The values that one field of the keys takes, kept as bits by their hash: a value whose bit is
+// clear is in no key, one whose bit is set may be (other values share its bit). A record whose
+// field is in no key has a key that is in no file, so only the others need their whole key.
+class KeyFieldFilter {
+public:
+    template <class Keys>
+    KeyFieldFilter(size_t keyField, const Keys& keys) : width_(kExportKeyFields[keyField].width) {
+        for (size_t k = 0; k < keyField; ++k)
+            offset_ += kExportKeyFields[k].width;
+        size_t bits = 64;
+        while (bits < keys.size() * 16)  // about one value in sixteen passes by chance
+            bits *= 2;
+        bits_.assign(bits / 64, 0);
+        mask_ = bits - 1;
+        for (const auto& entry : keys) {
+            if (entry.first.size() != kExportKeyLength)
+                continue;  // no record's key
+            const uint64_t bit = Hash(entry.first.data() + offset_) & mask_;
+            bits_[bit / 64] |= uint64_t{1} << (bit % 64);
+        }
+    }
+    // The field's bytes as they stand in a key.
+    bool MayHold(const char* value) const {
+        const uint64_t bit = Hash(value) & mask_;
+        return (bits_[bit / 64] >> (bit % 64)) & 1;
+    }
+
+private:
+    uint64_t Hash(const char* value) const {
+        uint64_t hash = 14695981039346656037u;
+        for (size_t i = 0; i < width_; ++i)
+            hash = (hash ^ static_cast<unsigned char>(value[i])) * 1099511628211u;
+        return hash ^ (hash >> 29);
+    }
+
+    size_t offset_ = 0;
+    size_t width_;
+    uint64_t mask_ = 0;
+    std::vector<uint64_t> bits_;
+};
+
+// The key's fields that the filters look at first: VS, which tells most receivables apart, and
+// the total, for those without VS.
+constexpr size_t kVsKeyField = 0;
+constexpr size_t kTotalKeyField = 5;
+static_assert(kExportKeyFields[kVsKeyField].position == 5 && kExportKeyFields[kTotalKeyField].position == 77);
+
 }  // namespace
 
 std::optional<ExportFileNameParts> ParseExportFileName(std::wstring_view name) {
@@ -168,8 +215,15 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
         const size_t count = records.RecordCount();
         keyOf_.assign(count, nullptr);
         ExportKeyWriter writer(locale, toAnsi);
+        const KeyFieldFilter byVs(kVsKeyField, keys_), byTotal(kTotalKeyField, keys_);
+        char field[kExportKeyLength];
         std::string key;
         for (size_t r = 0; r < count; ++r) {
+            // A field that can't be converted fails the whole key as well.
+            if (!writer.KeyField(records, r, kVsKeyField, field) || !byVs.MayHold(field))
+                continue;
+            if (!writer.KeyField(records, r, kTotalKeyField, field) || !byTotal.MayHold(field))
+                continue;
             if (!writer.Key(records, r, key))
                 continue;
             auto it = keys_.find(key);
