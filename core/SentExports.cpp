@@ -80,6 +80,26 @@ constexpr size_t kVsKeyField = 0;
 constexpr size_t kTotalKeyField = 5;
 static_assert(kExportKeyFields[kVsKeyField].position == 5 && kExportKeyFields[kTotalKeyField].position == 77);
 
+// The header field that most of the files carry (the first of those that tie); none without files.
+std::optional<std::string> MostFilesIco(const std::vector<FoundExportFile>& found) {
+    std::vector<std::pair<std::string_view, size_t>> counts;  // few companies: a list will do
+    for (const FoundExportFile& f : found) {
+        if (f.tooLarge)
+            continue;
+        auto it =
+            std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == f.content.icoField; });
+        if (it == counts.end())
+            counts.emplace_back(f.content.icoField, 1);
+        else
+            ++it->second;
+    }
+    if (counts.empty())
+        return std::nullopt;
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return std::string(most->first);
+}
+
 }  // namespace
 
 std::optional<ExportFileNameParts> ParseExportFileName(std::wstring_view name) {
@@ -395,6 +415,20 @@ void SentMarksLoader::Start(FileReader read) {
         } catch (...) {
             failed = true;
         }
+        // While the list is still coming, the keys are taken in for the company that most of the
+        // files are of, as a rule the one that opens; for another, they are taken in again.
+        std::optional<std::string> likely;
+        SentExports ahead;
+        if (!failed && !cancel_) {
+            try {
+                likely = MostFilesIco(found);
+                if (likely)
+                    ahead.AddFiles(found, *likely);
+            } catch (...) {
+                likely.reset();
+                ahead.Clear();
+            }
+        }
         std::optional<Job> j;
         try {
             j = job.get();
@@ -409,7 +443,11 @@ void SentMarksLoader::Start(FileReader read) {
             if (failed)
                 sent.SetUnknown();
             else {
-                sent.AddFiles(found, j->icoField);
+                if (likely && *likely == j->icoField)
+                    sent = std::move(ahead);
+                else
+                    sent.AddFiles(found, j->icoField);
+                ahead.Clear();
                 found = {};
                 if (!cancel_)
                     sent.MarkRecords(*j->records, j->locale, j->toAnsi);

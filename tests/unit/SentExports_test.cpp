@@ -725,3 +725,43 @@ TEST(SentExports, QuickMatchingMarksAsEveryKeyLookedUp) {
     EXPECT_GT(rows.size() - sentCount - maybeCount, 500u);
     EXPECT_LT(static_cast<size_t>(std::count(keys.begin(), keys.end(), std::nullopt)), rows.size() / 2);
 }
+
+// The worker takes the files' keys in before the company is known, for the company most files are
+// of; the marks are the open company's files' whichever that is.
+TEST(SentExports, LoaderMarksByTheOpenCompanysFilesOnly) {
+    ReceivableTable table;
+    table.Add(SampleRow());
+    table.Add(Row(L"2", L"6. 3. 2008", L"10", L"EUR", L"1"));
+    ExportKeyWriter writer(kCzech, kCp1250);
+    std::string first, second;
+    ASSERT_TRUE(writer.Key(table, 0, first));
+    ASSERT_TRUE(writer.Key(table, 1, second));
+    // The open company's file holds the first record; two files of another company the second.
+    const std::vector<FoundExportFile> found = {
+        {SentFile{L"0104DF.DAT", {2027, 1, 4}, 0}, ExportFileKeys{"99999999", {second}}},
+        {SentFile{L"0105DF.DAT", {2027, 1, 5}, 0}, ExportFileKeys{IcoField(), {first}}},
+        {SentFile{L"0106DF.DAT", {2027, 1, 6}, 0}, ExportFileKeys{"99999999", {second, first}}},
+    };
+    const struct {
+        std::string ico;
+        std::vector<std::vector<std::wstring>> files;  // of the first record, of the second
+    } cases[] = {
+        {IcoField(), {{L"0105DF.DAT"}, {}}},
+        {"99999999", {{L"0106DF.DAT"}, {L"0104DF.DAT", L"0106DF.DAT"}}},
+        {"12121212", {{}, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ico);
+        SentMarksLoader loader;
+        loader.Start([&](const std::atomic<bool>&) { return found; });
+        loader.Match(table, c.ico, kCzech, kCp1250, {});
+        const SentExports sent = loader.Take();
+        for (size_t r = 0; r < 2; ++r) {
+            std::vector<std::wstring> names;
+            for (const SentFile* file : sent.FilesOf(r))
+                names.push_back(file->name);
+            EXPECT_EQ(names, c.files[r]) << r;
+            EXPECT_EQ(sent.IsSent(r), !names.empty()) << r;
+        }
+    }
+}
