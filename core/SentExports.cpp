@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <system_error>
 
 namespace pelmora {
 namespace {
@@ -78,6 +80,9 @@ private:
 // the total, for those without VS.
 constexpr size_t kVsKeyField = 0;
 constexpr size_t kTotalKeyField = 5;
+
+// From this many records on, a second thread pays for itself.
+constexpr size_t kMatchInTwoFrom = 20000;
 static_assert(kExportKeyFields[kVsKeyField].position == 5 && kExportKeyFields[kTotalKeyField].position == 77);
 
 // The header field that most of the files carry (the first of those that tie); none without files.
@@ -234,23 +239,53 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
     if (!keys_.empty()) {
         const size_t count = records.RecordCount();
         keyOf_.assign(count, nullptr);
-        ExportKeyWriter writer(locale, toAnsi);
         const KeyFieldFilter byVs(kVsKeyField, keys_), byTotal(kTotalKeyField, keys_);
-        char field[kExportKeyLength];
-        std::string key;
-        for (size_t r = 0; r < count; ++r) {
-            // A field that can't be converted fails the whole key as well.
-            if (!writer.KeyField(records, r, kVsKeyField, field) || !byVs.MayHold(field))
-                continue;
-            if (!writer.KeyField(records, r, kTotalKeyField, field) || !byTotal.MayHold(field))
-                continue;
-            if (!writer.Key(records, r, key))
-                continue;
-            auto it = keys_.find(key);
-            if (it == keys_.end())
-                continue;
-            keyOf_[r] = &it->second;
+        auto match = [&](size_t from, size_t to) {
+            ExportKeyWriter writer(locale, toAnsi);
+            char field[kExportKeyLength];
+            std::string key;
+            for (size_t r = from; r < to; ++r) {
+                // A field that can't be converted fails the whole key as well.
+                if (!writer.KeyField(records, r, kVsKeyField, field) || !byVs.MayHold(field))
+                    continue;
+                if (!writer.KeyField(records, r, kTotalKeyField, field) || !byTotal.MayHold(field))
+                    continue;
+                if (!writer.Key(records, r, key))
+                    continue;
+                auto it = keys_.find(key);
+                if (it != keys_.end())
+                    keyOf_[r] = &it->second;
+            }
+        };
+        // A long list is matched in two halves at once, the second on a thread of its own.
+        size_t half = count;
+        std::exception_ptr failed;
+        std::thread second;
+        if (count >= kMatchInTwoFrom && std::thread::hardware_concurrency() > 1) {
+            half = count / 2;
+            try {
+                second = std::thread([&, half] {
+                    try {
+                        match(half, count);
+                    } catch (...) {
+                        failed = std::current_exception();
+                    }
+                });
+            } catch (const std::system_error&) {
+                half = count;  // no thread to be had: all on this one
+            }
         }
+        try {
+            match(0, half);
+        } catch (...) {
+            if (second.joinable())
+                second.join();
+            throw;
+        }
+        if (second.joinable())
+            second.join();
+        if (failed)
+            std::rethrow_exception(failed);
         MarkKnownKeys();
     }
     Recount();

@@ -650,7 +650,8 @@ TEST(SentExports, QuickMatchingMarksAsEveryKeyLookedUp) {
 
     ReceivableTable table;
     std::vector<ReceivableTable::Row> rows;
-    for (size_t i = 0; i < 1500; ++i) {
+    // Enough records for a long list, which is matched in two halves at once.
+    for (size_t i = 0; i < 24000; ++i) {
         ReceivableTable::Row row = SampleRow();
         row[kColVS] = vs[i % vs.size()];
         row[kColCelkem] = totals[i / 3 % totals.size()];
@@ -687,8 +688,13 @@ TEST(SentExports, QuickMatchingMarksAsEveryKeyLookedUp) {
         sent.AddFile(SentFile{L"0105DF0" + std::to_wstring(f + 1) + L".DAT", {2027, 1, 5}, long(f + 1)}, files[f]);
     sent.MarkRecords(table, kCzech, kCp1250);
 
-    // The plain way: how many records of the list have each key, and the most of it in one file.
+    // The plain way: how many records of the list have each key, and how many each file holds.
     std::map<std::string, size_t> listed;
+    std::vector<std::map<std::string, size_t>> inFiles(files.size());
+    for (size_t f = 0; f < files.size(); ++f) {
+        for (const std::string& key : files[f])
+            ++inFiles[f][key];
+    }
     std::vector<std::optional<std::string>> keys;
     for (const ReceivableTable::Row& row : rows) {
         keys.push_back(PlainKey(row));
@@ -701,7 +707,8 @@ TEST(SentExports, QuickMatchingMarksAsEveryKeyLookedUp) {
         size_t most = 0;
         std::wstring names;
         for (size_t f = 0; keys[r] && f < files.size(); ++f) {
-            const size_t inFile = static_cast<size_t>(std::count(files[f].begin(), files[f].end(), *keys[r]));
+            const auto it = inFiles[f].find(*keys[r]);
+            const size_t inFile = it == inFiles[f].end() ? 0 : it->second;
             most = std::max(most, inFile);
             if (inFile)
                 names += (names.empty() ? L"" : L", ") + (L"0105DF0" + std::to_wstring(f + 1) + L".DAT (5. 1. 2027)");
@@ -722,7 +729,7 @@ TEST(SentExports, QuickMatchingMarksAsEveryKeyLookedUp) {
     // The pools give records of every kind.
     EXPECT_GT(sentCount, 20u);
     EXPECT_GT(maybeCount, 20u);
-    EXPECT_GT(rows.size() - sentCount - maybeCount, 500u);
+    EXPECT_GT(rows.size() - sentCount - maybeCount, rows.size() / 4);
     EXPECT_LT(static_cast<size_t>(std::count(keys.begin(), keys.end(), std::nullopt)), rows.size() / 2);
 }
 
