@@ -494,14 +494,18 @@ int Run(long receivables, int repeats) {
         // before the host's statement (it reads the files meanwhile), handed the list after the rows
         // are in; the user-interface thread never waits for it. Taken in turns with the share
         // without the worker, since the machine's load varies from one moment to the next.
-        std::vector<double> shares, sharesWithout, ready;
+        std::vector<double> shares, sharesWithout, ready, readEnds;
         for (int turn = 0; turn < repeats; ++turn) {
             for (bool withFiles : {false, true}) {
                 window.grid.SetSource(nullptr);
                 pelmora::SentMarksLoader loader;
+                std::atomic<double> readEnd{0};
                 if (withFiles)
-                    loader.Start(
-                        [&](const std::atomic<bool>& cancel) { return pelmora::ReadExportFiles(folder, &cancel); });
+                    loader.Start([&](const std::atomic<bool>& cancel) {
+                        auto found = pelmora::ReadExportFiles(folder, &cancel);
+                        readEnd = Now();
+                        return found;
+                    });
                 SqlAnswer again;
                 Execute(business.Get(), pelmora::kReceivablesQuery, again);
                 const double start = Now();
@@ -516,6 +520,7 @@ int Run(long receivables, int repeats) {
                 if (withFiles) {
                     pelmora::SentExports sent = loader.Take();
                     ready.push_back(Now() - end);
+                    readEnds.push_back(readEnd - end);
                     sentCount = sent.SentCount();
                 }
             }
@@ -525,6 +530,9 @@ int Run(long receivables, int repeats) {
                     share * 1e3, shareWithout * 1e3, 100 * (share - shareWithout) / shareWithout);
         std::printf("  the marks ready                            %8.1f ms after the list is painted (%zu marked)\n",
                     median(ready) * 1e3, sentCount);
+        // Whether the reading was over while the host ran its statement, as the frame means it to be.
+        std::printf("  the files read                             %8.1f ms after the list is painted (< 0: before)\n",
+                    median(readEnds) * 1e3);
 
         const double withFilesStart = Now();
         main.dxbbPelmoraClick();

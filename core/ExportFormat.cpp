@@ -1,9 +1,11 @@
 #include "core/ExportFormat.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -206,18 +208,6 @@ void PutValue(char* dst, const ExportRecordField& field, std::string_view value)
     }
 }
 
-// One field of the list into its place (field.width bytes at dst) by the field's rule.
-void PutField(char* dst,
-              const ExportRecordField& field,
-              std::wstring_view text,
-              const ShortDateParser& dates,
-              const LocaleFormat& locale,
-              const AnsiConverter& toAnsi,
-              std::string& scratch) {
-    ExportFieldValue(field, text, dates, locale, toAnsi, scratch);
-    PutValue(dst, field, scratch);
-}
-
 // The "yyyymmdd" of the date texts met so far. A company's receivables share few dates, so most
 // texts are found here instead of parsed again. A text has one slot by its hash, and a slot holds
 // the last text put there; only texts that the parser reads are kept, so an error is always the
@@ -263,56 +253,32 @@ private:
     std::string value_;
 };
 
-// Formats receivable records; the own company's fields are converted once. The fields of the list
-// go straight into their places: ASCII texts narrowed, dates through the cache, amounts by their
-// digits. Every byte is the one PutField writes.
-class RecordWriter {
+// Puts fields of the list into their places by quicker ways than ExportFieldValue and PutValue:
+// ASCII texts narrowed, dates through the cache, amounts by their digits. Every byte is the one
+// those two write.
+class FieldWriter {
 public:
-    RecordWriter(const TClient& client, const LocaleFormat& locale, const AnsiConverter& toAnsi)
-        : locale_(locale), toAnsi_(toAnsi), dates_(locale), dateCache_(dates_) {
-        char* line = line_;
-        auto at = [line](size_t position) { return line + position - 1; };  // positions count from 1
-        std::memset(line_, ' ', kReceivableRecordLength);
-        std::memcpy(line_ + kReceivableRecordLength, "\r\n", 2);
-        std::memcpy(at(1), "201", 3);
-        std::memcpy(at(37), "0000000000", 10);
-        *at(48) = '0';
-        PutZerosLeft(at(98), ToAnsi(client.ICO, toAnsi), 8);
-        PutZerosLeft(at(107), ToAnsi(client.BankovniUcet, toAnsi), 16);
-        PutZerosLeft(at(124), ToAnsi(client.BankovniKod, toAnsi), 4);
-        *at(177) = '0';
-        *at(183) = '-';
-    }
+    FieldWriter(const LocaleFormat& locale, const AnsiConverter& toAnsi)
+        : locale_(locale), toAnsi_(toAnsi), dates_(locale), dateCache_(dates_) {}
+    FieldWriter(const FieldWriter&) = delete;  // the cache refers to dates_
+    FieldWriter& operator=(const FieldWriter&) = delete;
 
-    // Appends the 278 bytes of one record and CR LF.
-    void Append(std::string& out, const ReceivableRecords& records, size_t record) {
-        const size_t start = out.size();
-        out.append(line_, kReceivableRecordLength + 2);
-        Write(out.data() + start, records, record);
-    }
-
-    // The 278 bytes of one record at line; the fields are converted from left to right, so a
-    // conversion error names the first bad text of the line.
-    void Write(char* line, const ReceivableRecords& records, size_t record) {
-        std::memcpy(line, line_, kReceivableRecordLength);
-        for (const ExportRecordField& field : kExportRecordFields) {
-            char* dst = line + field.position - 1;
-            const std::wstring_view text = records.Text(record, field.column);
-            switch (field.rule) {
-                case ExportFieldRule::ZerosLeft:
-                case ExportFieldRule::SpacesRight:
-                    PutText(dst, field, text);
-                    break;
-                case ExportFieldRule::Date:
-                    if (text.empty())
-                        std::memset(dst, ' ', field.width);
-                    else
-                        dateCache_.Put(dst, text);
-                    break;
-                case ExportFieldRule::Amount:
-                    PutAmount(dst, field.width, text);
-                    break;
-            }
+    // The field's text into field.width bytes at dst; throws ConversionError as ExportFieldValue does.
+    void Put(char* dst, const ExportRecordField& field, std::wstring_view text) {
+        switch (field.rule) {
+            case ExportFieldRule::ZerosLeft:
+            case ExportFieldRule::SpacesRight:
+                PutText(dst, field, text);
+                break;
+            case ExportFieldRule::Date:
+                if (text.empty())
+                    std::memset(dst, ' ', field.width);
+                else
+                    dateCache_.Put(dst, text);
+                break;
+            case ExportFieldRule::Amount:
+                PutAmount(dst, field.width, text);
+                break;
         }
     }
 
@@ -372,10 +338,61 @@ private:
     const AnsiConverter& toAnsi_;
     ShortDateParser dates_;
     DateCache dateCache_;
-    char line_[kReceivableRecordLength + 2];  // the fixed bytes and the own company's, CR LF
     std::optional<std::string> separator_;
     std::string scratch_;
 };
+
+// Formats receivable records; the own company's fields are converted once, the fields of the list
+// go straight into their places (FieldWriter).
+class RecordWriter {
+public:
+    RecordWriter(const TClient& client, const LocaleFormat& locale, const AnsiConverter& toAnsi)
+        : fields_(locale, toAnsi) {
+        char* line = line_;
+        auto at = [line](size_t position) { return line + position - 1; };  // positions count from 1
+        std::memset(line_, ' ', kReceivableRecordLength);
+        std::memcpy(line_ + kReceivableRecordLength, "\r\n", 2);
+        std::memcpy(at(1), "201", 3);
+        std::memcpy(at(37), "0000000000", 10);
+        *at(48) = '0';
+        PutZerosLeft(at(98), ToAnsi(client.ICO, toAnsi), 8);
+        PutZerosLeft(at(107), ToAnsi(client.BankovniUcet, toAnsi), 16);
+        PutZerosLeft(at(124), ToAnsi(client.BankovniKod, toAnsi), 4);
+        *at(177) = '0';
+        *at(183) = '-';
+    }
+
+    // Appends the 278 bytes of one record and CR LF.
+    void Append(std::string& out, const ReceivableRecords& records, size_t record) {
+        const size_t start = out.size();
+        out.append(line_, kReceivableRecordLength + 2);
+        Write(out.data() + start, records, record);
+    }
+
+    // The 278 bytes of one record at line; the fields are converted from left to right, so a
+    // conversion error names the first bad text of the line.
+    void Write(char* line, const ReceivableRecords& records, size_t record) {
+        std::memcpy(line, line_, kReceivableRecordLength);
+        for (const ExportRecordField& field : kExportRecordFields)
+            fields_.Put(line + field.position - 1, field, records.Text(record, field.column));
+    }
+
+private:
+    FieldWriter fields_;
+    char line_[kReceivableRecordLength + 2];  // the fixed bytes and the own company's, CR LF
+};
+
+// The record's fields that make the key, in kExportKeyFields' order.
+constexpr auto KeyRecordFields() {
+    std::array<ExportRecordField, std::size(kExportKeyFields)> fields{};
+    size_t k = 0;
+    for (const ExportRecordField& field : kExportRecordFields) {
+        if (IsExportKeyField(field))
+            fields[k++] = field;
+    }
+    return fields;
+}
+constexpr auto kKeyRecordFields = KeyRecordFields();
 
 }  // namespace
 
@@ -450,20 +467,37 @@ std::string ExportKeyOfRecordLine(std::string_view line) {
     return key;
 }
 
+struct ExportKeyWriter::Impl {
+    Impl(const LocaleFormat& l, AnsiConverter t) : locale(l), toAnsi(std::move(t)), fields(locale, toAnsi) {}
+    LocaleFormat locale;
+    AnsiConverter toAnsi;
+    FieldWriter fields;
+};
+
 ExportKeyWriter::ExportKeyWriter(const LocaleFormat& locale, AnsiConverter toAnsi)
-    : locale_(locale), toAnsi_(std::move(toAnsi)), dates_(locale) {}
+    : impl_(std::make_unique<Impl>(locale, std::move(toAnsi))) {}
+
+ExportKeyWriter::~ExportKeyWriter() = default;
 
 // The fields in kExportKeyFields' order, each by the export's own rule.
 bool ExportKeyWriter::Key(const ReceivableRecords& records, size_t record, std::string& key) {
-    key.assign(kExportKeyLength, ' ');
+    key.resize(kExportKeyLength);
     char* at = key.data();
     try {
-        for (const ExportRecordField& field : kExportRecordFields) {
-            if (!IsExportKeyField(field))
-                continue;
-            PutField(at, field, records.Text(record, field.column), dates_, locale_, toAnsi_, scratch_);
+        for (const ExportRecordField& field : kKeyRecordFields) {
+            impl_->fields.Put(at, field, records.Text(record, field.column));
             at += field.width;
         }
+    } catch (const ConversionError&) {
+        return false;
+    }
+    return true;
+}
+
+bool ExportKeyWriter::KeyField(const ReceivableRecords& records, size_t record, size_t keyField, char* dst) {
+    const ExportRecordField& field = kKeyRecordFields.at(keyField);
+    try {
+        impl_->fields.Put(dst, field, records.Text(record, field.column));
     } catch (const ConversionError&) {
         return false;
     }

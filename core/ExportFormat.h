@@ -130,19 +130,24 @@ static_assert(KeyFieldsAreTheRecordFields());
 std::string ExportKeyOfRecordLine(std::string_view line);
 
 // The key that a record of the list would have in an export file, built with the export's own
-// field rules. Reuse one writer for many records: it reads the locale's date pattern once.
+// field rules. Reuse one writer for many records: it reads the locale's date pattern once and keeps
+// the dates it has read.
 class ExportKeyWriter {
 public:
     ExportKeyWriter(const LocaleFormat& locale, AnsiConverter toAnsi);
+    ~ExportKeyWriter();
+    ExportKeyWriter(const ExportKeyWriter&) = delete;
+    ExportKeyWriter& operator=(const ExportKeyWriter&) = delete;
     // False when one of the record's dates or its total can't be converted: such a record can't
     // stand in any export file.
     bool Key(const ReceivableRecords& records, size_t record, std::string& key);
+    // One field of the key (an index in kExportKeyFields) as it stands in the key, its width in
+    // bytes at dst; false when its text can't be converted, and then Key is false as well.
+    bool KeyField(const ReceivableRecords& records, size_t record, size_t keyField, char* dst);
 
 private:
-    LocaleFormat locale_;
-    AnsiConverter toAnsi_;
-    ShortDateParser dates_;
-    std::string scratch_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // The whole file: the header and one record per ticked record in record order, each line ending

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <system_error>
 
 namespace pelmora {
 namespace {
@@ -31,6 +33,76 @@ bool IsReceivableRecord(std::string_view line) {
 
 bool IsHeader(std::string_view line) {
     return line.size() == kHeaderRecordLength && line.compare(0, 4, "000 ") == 0 && line[12] == ' ';
+}
+
+// The values that one field of the keys takes, kept as bits by their hash: a value whose bit is
+// clear is in no key, one whose bit is set may be (other values share its bit). A record whose
+// field is in no key has a key that is in no file, so only the others need their whole key.
+class KeyFieldFilter {
+public:
+    template <class Keys>
+    KeyFieldFilter(size_t keyField, const Keys& keys) : width_(kExportKeyFields[keyField].width) {
+        for (size_t k = 0; k < keyField; ++k)
+            offset_ += kExportKeyFields[k].width;
+        size_t bits = 64;
+        while (bits < keys.size() * 16)  // about one value in sixteen passes by chance
+            bits *= 2;
+        bits_.assign(bits / 64, 0);
+        mask_ = bits - 1;
+        for (const auto& entry : keys) {
+            if (entry.first.size() != kExportKeyLength)
+                continue;  // no record's key
+            const uint64_t bit = Hash(entry.first.data() + offset_) & mask_;
+            bits_[bit / 64] |= uint64_t{1} << (bit % 64);
+        }
+    }
+    // The field's bytes as they stand in a key.
+    bool MayHold(const char* value) const {
+        const uint64_t bit = Hash(value) & mask_;
+        return (bits_[bit / 64] >> (bit % 64)) & 1;
+    }
+
+private:
+    uint64_t Hash(const char* value) const {
+        uint64_t hash = 14695981039346656037u;
+        for (size_t i = 0; i < width_; ++i)
+            hash = (hash ^ static_cast<unsigned char>(value[i])) * 1099511628211u;
+        return hash ^ (hash >> 29);
+    }
+
+    size_t offset_ = 0;
+    size_t width_;
+    uint64_t mask_ = 0;
+    std::vector<uint64_t> bits_;
+};
+
+// The key's fields that the filters look at first: VS, which tells most receivables apart, and
+// the total, for those without VS.
+constexpr size_t kVsKeyField = 0;
+constexpr size_t kTotalKeyField = 5;
+
+// From this many records on, a second thread pays for itself.
+constexpr size_t kMatchInTwoFrom = 20000;
+static_assert(kExportKeyFields[kVsKeyField].position == 5 && kExportKeyFields[kTotalKeyField].position == 77);
+
+// The header field that most of the files carry (the first of those that tie); none without files.
+std::optional<std::string> MostFilesIco(const std::vector<FoundExportFile>& found) {
+    std::vector<std::pair<std::string_view, size_t>> counts;  // few companies: a list will do
+    for (const FoundExportFile& f : found) {
+        if (f.tooLarge)
+            continue;
+        auto it =
+            std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == f.content.icoField; });
+        if (it == counts.end())
+            counts.emplace_back(f.content.icoField, 1);
+        else
+            ++it->second;
+    }
+    if (counts.empty())
+        return std::nullopt;
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    return std::string(most->first);
 }
 
 }  // namespace
@@ -167,16 +239,53 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
     if (!keys_.empty()) {
         const size_t count = records.RecordCount();
         keyOf_.assign(count, nullptr);
-        ExportKeyWriter writer(locale, toAnsi);
-        std::string key;
-        for (size_t r = 0; r < count; ++r) {
-            if (!writer.Key(records, r, key))
-                continue;
-            auto it = keys_.find(key);
-            if (it == keys_.end())
-                continue;
-            keyOf_[r] = &it->second;
+        const KeyFieldFilter byVs(kVsKeyField, keys_), byTotal(kTotalKeyField, keys_);
+        auto match = [&](size_t from, size_t to) {
+            ExportKeyWriter writer(locale, toAnsi);
+            char field[kExportKeyLength];
+            std::string key;
+            for (size_t r = from; r < to; ++r) {
+                // A field that can't be converted fails the whole key as well.
+                if (!writer.KeyField(records, r, kVsKeyField, field) || !byVs.MayHold(field))
+                    continue;
+                if (!writer.KeyField(records, r, kTotalKeyField, field) || !byTotal.MayHold(field))
+                    continue;
+                if (!writer.Key(records, r, key))
+                    continue;
+                auto it = keys_.find(key);
+                if (it != keys_.end())
+                    keyOf_[r] = &it->second;
+            }
+        };
+        // A long list is matched in two halves at once, the second on a thread of its own.
+        size_t half = count;
+        std::exception_ptr failed;
+        std::thread second;
+        if (count >= kMatchInTwoFrom && std::thread::hardware_concurrency() > 1) {
+            half = count / 2;
+            try {
+                second = std::thread([&, half] {
+                    try {
+                        match(half, count);
+                    } catch (...) {
+                        failed = std::current_exception();
+                    }
+                });
+            } catch (const std::system_error&) {
+                half = count;  // no thread to be had: all on this one
+            }
         }
+        try {
+            match(0, half);
+        } catch (...) {
+            if (second.joinable())
+                second.join();
+            throw;
+        }
+        if (second.joinable())
+            second.join();
+        if (failed)
+            std::rethrow_exception(failed);
         MarkKnownKeys();
     }
     Recount();
@@ -341,6 +450,20 @@ void SentMarksLoader::Start(FileReader read) {
         } catch (...) {
             failed = true;
         }
+        // While the list is still coming, the keys are taken in for the company that most of the
+        // files are of, as a rule the one that opens; for another, they are taken in again.
+        std::optional<std::string> likely;
+        SentExports ahead;
+        if (!failed && !cancel_) {
+            try {
+                likely = MostFilesIco(found);
+                if (likely)
+                    ahead.AddFiles(found, *likely);
+            } catch (...) {
+                likely.reset();
+                ahead.Clear();
+            }
+        }
         std::optional<Job> j;
         try {
             j = job.get();
@@ -355,7 +478,11 @@ void SentMarksLoader::Start(FileReader read) {
             if (failed)
                 sent.SetUnknown();
             else {
-                sent.AddFiles(found, j->icoField);
+                if (likely && *likely == j->icoField)
+                    sent = std::move(ahead);
+                else
+                    sent.AddFiles(found, j->icoField);
+                ahead.Clear();
                 found = {};
                 if (!cancel_)
                     sent.MarkRecords(*j->records, j->locale, j->toAnsi);

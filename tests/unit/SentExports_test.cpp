@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
+#include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/Error.h"
 #include "tests/support/Cp1250.h"
 
 using namespace pelmora;
@@ -579,4 +583,192 @@ TEST(SentExports, LoaderMatchesAwayFromTheCaller) {
     }
     SentMarksLoader neverStarted;
     EXPECT_EQ(neverStarted.Take().FileCount(), 0u);
+}
+
+namespace {
+
+// A record's key the plain way, for holding the matching against: each field of the key by the
+// export's general rule (ExportFieldValue), fitted into its width; nothing when a field does not
+// convert.
+std::optional<std::string> PlainKey(const ReceivableTable::Row& row) {
+    const ShortDateParser dates(kCzech);
+    std::string key, value;
+    try {
+        for (const ExportRecordField& field : kExportRecordFields) {
+            if (!IsExportKeyField(field))
+                continue;
+            ExportFieldValue(field, row[field.column], dates, kCzech, kCp1250, value);
+            switch (field.rule) {
+                case ExportFieldRule::ZerosLeft:
+                    key += PadZerosLeft(value, field.width);
+                    break;
+                case ExportFieldRule::SpacesRight:
+                    key += PadSpacesRight(value, field.width);
+                    break;
+                case ExportFieldRule::Date:
+                    key += value.empty() ? std::string(field.width, ' ') : value;
+                    break;
+                case ExportFieldRule::Amount:
+                    key += value.substr(0, 1) + PadZerosLeft(value.substr(1), field.width - 1);
+                    break;
+            }
+        }
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+    return key;
+}
+
+}  // namespace
+
+// The list's records are matched by their VS and total first and by the whole key only where those
+// stand in some file; the marks, "maybe sent" and tooltips are those of building every record's key
+// the plain way and looking it up. The fields' values are drawn from pools that hold what the quick
+// ways might get wrong: VS empty, non-ASCII, zero-filled or longer than its field; totals with more
+// than two decimals, written differently for one value, negative, zero or no number; dates that
+// don't convert; what is left to pay not a number (it takes no part in the key).
+TEST(SentExports, QuickMatchingMarksAsEveryKeyLookedUp) {
+    const std::vector<std::wstring> vs = {L"12345",
+                                          L"0012345",
+                                          L"",
+                                          L"\u010CZ-77",
+                                          L"1234567890123456789012345",
+                                          L"9994567890123456789012345",
+                                          L"2025000001",
+                                          L"2025000002",
+                                          L"2025000003",
+                                          L"2025000004",
+                                          L"7",
+                                          L"12 34"};
+    const std::vector<std::wstring> totals = {L"1234,5", L"1234,50",   L"10,125", L"10,1250", L"-250,5", L"0",
+                                              L"100",    L"99999,999", L"12.5",   L"",        L"0,001",  L"1e3"};
+    const std::vector<std::wstring> issued = {L"5. 3. 2008",  L"05. 03. 2008", L"6. 3. 2008",
+                                              L"32. 1. 2008", L"29. 2. 2028",  L""};
+    const std::vector<std::wstring> ks = {L"308", L"0308", L"309", L""};
+    const std::vector<std::wstring> places = {L"Plze\u0148", L"Plze\u0148 2", L"Brno", L""};
+    const std::vector<std::wstring> left = {L"250,75", L"x", L"0"};
+
+    ReceivableTable table;
+    std::vector<ReceivableTable::Row> rows;
+    // Enough records for a long list, which is matched in two halves at once.
+    for (size_t i = 0; i < 24000; ++i) {
+        ReceivableTable::Row row = SampleRow();
+        row[kColVS] = vs[i % vs.size()];
+        row[kColCelkem] = totals[i / 3 % totals.size()];
+        row[kColVystaveno] = issued[i / 7 % issued.size()];
+        row[kColKS] = ks[i / 11 % ks.size()];
+        row[kColMistoPrijemce] = places[i / 13 % places.size()];
+        row[kColCelkemKUhrade] = left[i / 5 % left.size()];
+        row[kColICOPr] = i % 17 ? L"87654321" : L"";
+        rows.push_back(row);
+        table.Add(row);
+    }
+    // Three files of earlier exports, each of some of the records that have a key (some twice),
+    // and records that no list holds.
+    std::vector<std::vector<std::string>> files(3);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::optional<std::string> key = PlainKey(rows[i]);
+        if (!key)
+            continue;
+        if (i % 29 == 0)
+            files[0].push_back(*key);
+        if (i % 31 == 0 || i % 47 == 0)
+            files[1].push_back(*key);
+        if (i % 101 == 0) {
+            files[2].push_back(*key);
+            files[2].push_back(*key);
+        }
+    }
+    ReceivableTable::Row stranger = SampleRow();
+    stranger[kColVS] = L"555";
+    files[2].push_back(*PlainKey(stranger));
+
+    SentExports sent;
+    for (size_t f = 0; f < files.size(); ++f)
+        sent.AddFile(SentFile{L"0105DF0" + std::to_wstring(f + 1) + L".DAT", {2027, 1, 5}, long(f + 1)}, files[f]);
+    sent.MarkRecords(table, kCzech, kCp1250);
+
+    // The plain way: how many records of the list have each key, and how many each file holds.
+    std::map<std::string, size_t> listed;
+    std::vector<std::map<std::string, size_t>> inFiles(files.size());
+    for (size_t f = 0; f < files.size(); ++f) {
+        for (const std::string& key : files[f])
+            ++inFiles[f][key];
+    }
+    std::vector<std::optional<std::string>> keys;
+    for (const ReceivableTable::Row& row : rows) {
+        keys.push_back(PlainKey(row));
+        if (keys.back())
+            ++listed[*keys.back()];
+    }
+    const ShortDateParser dates(kCzech);
+    size_t sentCount = 0, maybeCount = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        size_t most = 0;
+        std::wstring names;
+        for (size_t f = 0; keys[r] && f < files.size(); ++f) {
+            const auto it = inFiles[f].find(*keys[r]);
+            const size_t inFile = it == inFiles[f].end() ? 0 : it->second;
+            most = std::max(most, inFile);
+            if (inFile)
+                names += (names.empty() ? L"" : L", ") + (L"0105DF0" + std::to_wstring(f + 1) + L".DAT (5. 1. 2027)");
+        }
+        const bool isSent = most > 0 && listed[*keys[r]] <= most;
+        const bool isMaybe = most > 0 && !isSent;
+        sentCount += isSent;
+        maybeCount += isMaybe;
+        EXPECT_EQ(sent.IsSent(r), isSent) << r;
+        EXPECT_EQ(sent.IsMaybeSent(r), isMaybe) << r;
+        const std::wstring tip = isSent    ? L"Ji\u017E odesl\u00E1no: " + names
+                                 : isMaybe ? L"Mo\u017En\u00E1 odesl\u00E1no: " + names
+                                           : L"";
+        EXPECT_EQ(sent.TipText(r, dates), tip) << r;
+    }
+    EXPECT_EQ(sent.SentCount(), sentCount);
+    EXPECT_EQ(sent.MaybeSentCount(), maybeCount);
+    // The pools give records of every kind.
+    EXPECT_GT(sentCount, 20u);
+    EXPECT_GT(maybeCount, 20u);
+    EXPECT_GT(rows.size() - sentCount - maybeCount, rows.size() / 4);
+    EXPECT_LT(static_cast<size_t>(std::count(keys.begin(), keys.end(), std::nullopt)), rows.size() / 2);
+}
+
+// The worker takes the files' keys in before the company is known, for the company most files are
+// of; the marks are the open company's files' whichever that is.
+TEST(SentExports, LoaderMarksByTheOpenCompanysFilesOnly) {
+    ReceivableTable table;
+    table.Add(SampleRow());
+    table.Add(Row(L"2", L"6. 3. 2008", L"10", L"EUR", L"1"));
+    ExportKeyWriter writer(kCzech, kCp1250);
+    std::string first, second;
+    ASSERT_TRUE(writer.Key(table, 0, first));
+    ASSERT_TRUE(writer.Key(table, 1, second));
+    // The open company's file holds the first record; two files of another company the second.
+    const std::vector<FoundExportFile> found = {
+        {SentFile{L"0104DF.DAT", {2027, 1, 4}, 0}, ExportFileKeys{"99999999", {second}}},
+        {SentFile{L"0105DF.DAT", {2027, 1, 5}, 0}, ExportFileKeys{IcoField(), {first}}},
+        {SentFile{L"0106DF.DAT", {2027, 1, 6}, 0}, ExportFileKeys{"99999999", {second, first}}},
+    };
+    const struct {
+        std::string ico;
+        std::vector<std::vector<std::wstring>> files;  // of the first record, of the second
+    } cases[] = {
+        {IcoField(), {{L"0105DF.DAT"}, {}}},
+        {"99999999", {{L"0106DF.DAT"}, {L"0104DF.DAT", L"0106DF.DAT"}}},
+        {"12121212", {{}, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ico);
+        SentMarksLoader loader;
+        loader.Start([&](const std::atomic<bool>&) { return found; });
+        loader.Match(table, c.ico, kCzech, kCp1250, {});
+        const SentExports sent = loader.Take();
+        for (size_t r = 0; r < 2; ++r) {
+            std::vector<std::wstring> names;
+            for (const SentFile* file : sent.FilesOf(r))
+                names.push_back(file->name);
+            EXPECT_EQ(names, c.files[r]) << r;
+            EXPECT_EQ(sent.IsSent(r), !names.empty()) << r;
+        }
+    }
 }
