@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/uFrmPriklad.h"
+#include "bench/GridBench.h"
 #include "bench/WinBench.h"
 #include "core/ReceivableStore.h"
 #include "receivables/uFrmSeznamPohledavek.h"
@@ -28,32 +29,12 @@
 
 namespace {
 
+using pelmora::bench::ClickHeader;
+using pelmora::bench::GridWindow;
+using pelmora::bench::KeyDown;
 using pelmora::bench::Now;
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        pelmora::ui::Application::Instance().ProcessMessage(msg);
-}
-
-void KeyDown(HWND hwnd, UINT key, bool control) {
-    BYTE state[256];
-    GetKeyboardState(state);
-    state[VK_CONTROL] = control ? 0x80 : 0;
-    SetKeyboardState(state);
-    SendMessageW(hwnd, WM_KEYDOWN, key, 0);
-    state[VK_CONTROL] = 0;
-    SetKeyboardState(state);
-}
-
-void ClickHeader(HWND list, int column) {
-    HWND header = ListView_GetHeader(list);
-    RECT rc{};
-    Header_GetItemRect(header, column, &rc);
-    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(header, WM_LBUTTONUP, 0, at);
-}
+using pelmora::bench::Pump;
+using pelmora::bench::StoreSource;
 
 std::string Utf8(const std::wstring& text) {
     std::string bytes(text.size() * 3, '\0');
@@ -66,34 +47,6 @@ std::string Utf8(const std::wstring& text) {
 void Paint(HWND list) {
     RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
-
-class GridWindow : public pelmora::ui::Form {
-public:
-    explicit GridWindow(std::vector<pelmora::ui::GridColumn> columns) {
-        pelmora::ui::FormArgs args;
-        args.caption = L"bench";
-        args.width96 = 1200;
-        args.height96 = 800;
-        Create(args);
-        grid.Create(*this, std::move(columns), pelmora::ui::Align::Client);
-        ApplyFonts();
-        Realign();
-    }
-    ~GridWindow() override { Destroy(); }
-    pelmora::ui::DataGrid grid;
-};
-
-class StoreSource : public pelmora::ui::GridSource {
-public:
-    explicit StoreSource(pelmora::ReceivableStore& store) : store_(store) {}
-    size_t RecordCount() const override { return store_.RecordCount(); }
-    std::wstring_view CellText(size_t r, int c) const override { return store_.Text(r, c); }
-    bool Ticked(size_t r) const override { return store_.IsTicked(r); }
-    void SetTicked(size_t r, bool t) override { store_.SetTicked(r, t); }
-
-private:
-    pelmora::ReceivableStore& store_;
-};
 
 // The records as the generated company's statement gives them.
 void Generate(pelmora::ReceivableStore& store, long count) {

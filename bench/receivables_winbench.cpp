@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/uFrmPriklad.h"
+#include "bench/GridBench.h"
 #include "bench/WinBench.h"
 #include "core/ExportFileName.h"
 #include "core/ExportFormat.h"
@@ -53,7 +54,12 @@ using pelmora::Variant;
 
 namespace {
 
+using pelmora::bench::ClickHeader;
+using pelmora::bench::GridWindow;
+using pelmora::bench::KeyDown;
 using pelmora::bench::Now;
+using pelmora::bench::Pump;
+using pelmora::bench::StoreSource;
 
 // The median of `repeats` runs, in seconds.
 double Median(int repeats, const std::function<double()>& run) {
@@ -69,12 +75,6 @@ std::wstring ExeFolder() {
     const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring p(path, n);
     return p.substr(0, p.find_last_of(L'\\'));
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        pelmora::ui::Application::Instance().ProcessMessage(msg);
 }
 
 // The stand-in host's business object attached to the session, active.
@@ -95,54 +95,6 @@ void Execute(IVeskBusiness* business, const wchar_t* statement, SqlAnswer& answe
     VARIANT_BOOL flag = VARIANT_FALSE;
     Check(business->ExecuteSql(sql.get(), answer.rows.out(), &answer.count, text.out(), &flag), business);
 }
-
-void KeyDown(HWND hwnd, UINT key, bool control) {
-    BYTE state[256];
-    GetKeyboardState(state);
-    state[VK_CONTROL] = control ? 0x80 : 0;
-    SetKeyboardState(state);
-    SendMessageW(hwnd, WM_KEYDOWN, key, 0);
-    state[VK_CONTROL] = 0;
-    SetKeyboardState(state);
-}
-
-void ClickHeader(HWND list, int column) {
-    HWND header = ListView_GetHeader(list);
-    RECT rc{};
-    Header_GetItemRect(header, column, &rc);
-    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
-    SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageW(header, WM_LBUTTONUP, 0, at);
-}
-
-// A window that holds a grid of the frame's columns, for the loading share on its own.
-class GridWindow : public pelmora::ui::Form {
-public:
-    explicit GridWindow(std::vector<pelmora::ui::GridColumn> columns) {
-        pelmora::ui::FormArgs args;
-        args.caption = L"bench";
-        args.width96 = 1200;
-        args.height96 = 800;
-        Create(args);
-        grid.Create(*this, std::move(columns), pelmora::ui::Align::Client);
-        ApplyFonts();
-        Realign();
-    }
-    ~GridWindow() override { Destroy(); }
-    pelmora::ui::DataGrid grid;
-};
-
-class StoreSource : public pelmora::ui::GridSource {
-public:
-    explicit StoreSource(pelmora::ReceivableStore& store) : store_(store) {}
-    size_t RecordCount() const override { return store_.RecordCount(); }
-    std::wstring_view CellText(size_t r, int c) const override { return store_.Text(r, c); }
-    bool Ticked(size_t r) const override { return store_.IsTicked(r); }
-    void SetTicked(size_t r, bool t) override { store_.SetTicked(r, t); }
-
-private:
-    pelmora::ReceivableStore& store_;
-};
 
 int Run(long receivables, int repeats) {
     const std::wstring count = std::to_wstring(receivables);
