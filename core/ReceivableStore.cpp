@@ -1,7 +1,5 @@
 #include "core/ReceivableStore.h"
 
-#include <limits>
-
 #include "core/Error.h"
 
 namespace pelmora {
@@ -32,26 +30,12 @@ void ReceivableStore::BeginRecord() {
     cell_ = 0;
 }
 
-void ReceivableStore::AppendCell(std::wstring_view text) {
-    AppendToCell(text);
-    EndCell();
+void ReceivableStore::RefuseCell() {
+    throw Error(L"A receivable has more than " + std::to_wstring(kTextColumns) + L" texts");
 }
 
-void ReceivableStore::AppendToCell(std::wstring_view text) {
-    if (cell_ >= columns_.size())
-        throw Error(L"A receivable has more than " + std::to_wstring(kTextColumns) + L" texts");
-    columns_[cell_].text.append(text);
-}
-
-void ReceivableStore::EndCell() {
-    if (cell_ >= columns_.size())
-        throw Error(L"A receivable has more than " + std::to_wstring(kTextColumns) + L" texts");
-    Column& column = columns_[cell_];
-    // Offsets of 32 bits: four billion characters are far beyond any list of receivables.
-    if (column.text.size() > std::numeric_limits<uint32_t>::max())
-        throw Error(L"The receivables list is too large");
-    column.ends.push_back(static_cast<uint32_t>(column.text.size()));
-    ++cell_;
+void ReceivableStore::RefuseLength() {
+    throw Error(L"The receivables list is too large");
 }
 
 void ReceivableStore::Compact() {

@@ -26,10 +26,26 @@ public:
     void ReserveLike(size_t records);
     // Starts the next record (unticked); its cells follow with AppendCell, columns 1 to 14 in order.
     void BeginRecord();
-    void AppendCell(std::wstring_view text);
+    void AppendCell(std::wstring_view text) {
+        AppendToCell(text);
+        EndCell();
+    }
     // Appends to the cell being written (a text that comes in pieces); EndCell closes it.
-    void AppendToCell(std::wstring_view text);
-    void EndCell();
+    void AppendToCell(std::wstring_view text) {
+        if (cell_ >= kTextColumns)
+            RefuseCell();
+        columns_[cell_].text.append(text);
+    }
+    void EndCell() {
+        if (cell_ >= kTextColumns)
+            RefuseCell();
+        Column& column = columns_[cell_];
+        // Offsets of 32 bits: four billion characters are far beyond any list of receivables.
+        if (column.text.size() > UINT32_MAX)
+            RefuseLength();
+        column.ends.push_back(static_cast<uint32_t>(column.text.size()));
+        ++cell_;
+    }
     // After the last record: gives back the room that growing left unused, when that is more than
     // an eighth of a column's text (room never written costs no memory, and giving it back copies
     // all).
@@ -52,6 +68,9 @@ private:
         std::wstring text;
         std::vector<uint32_t> ends;  // record r's cell ends at ends[r]
     };
+    [[noreturn]] static void RefuseCell();
+    [[noreturn]] static void RefuseLength();
+
     std::array<Column, kTextColumns> columns_;
     std::vector<uint8_t> ticks_;
     size_t cell_ = 0;  // the column (from 0) of the cell being written
