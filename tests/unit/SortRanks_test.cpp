@@ -164,6 +164,21 @@ TEST(SortRanks, ManyDistinctTextsAlikeInTheirStart) {
     EXPECT_EQ(Sorted(texts, true), expected);
 }
 
+// Thousands of texts, each a few times over: the table of distinct texts grows step by step as
+// they come (a column of dates or customers), and every record still gets its text's rank.
+TEST(SortRanks, RepeatedTextsBeyondTheFirstTable) {
+    std::vector<std::wstring> texts;
+    for (int r = 0; r < 40000; ++r)
+        texts.push_back(L"c" + std::to_wstring((r / 4) % 7000 * 7919 % 7000));
+    std::vector<uint32_t> expected(texts.size());
+    for (uint32_t r = 0; r < expected.size(); ++r)
+        expected[r] = r;
+    std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
+    EXPECT_EQ(Sorted(texts, true), expected);
+    const std::vector<uint32_t> ranks = Ranks(texts);
+    EXPECT_EQ(*std::max_element(ranks.begin(), ranks.end()), 6999u);
+}
+
 namespace {
 
 // A collation shaped as the platform's: the primary weights of the characters, then the other
