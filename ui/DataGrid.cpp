@@ -313,7 +313,7 @@ void DataGrid::RelayToTip(UINT msg, WPARAM wp, LPARAM lp) {
             SendMessageW(tip_, TTM_POP, 0, 0);
         }
     }
-    MSG relayed{list_.Hwnd(), msg, wp, lp, GetMessageTime(), {}};
+    MSG relayed{list_.Hwnd(), msg, wp, lp, static_cast<DWORD>(GetMessageTime()), {}};
     GetCursorPos(&relayed.pt);
     SendMessageW(tip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
