@@ -25,6 +25,23 @@ std::vector<uint32_t> Ranks(const std::vector<std::wstring>& texts, const SortKe
         texts.size(), [&](size_t r) { return std::wstring_view(texts[r]); }, key);
 }
 
+std::string Folded(const std::wstring& text) {
+    std::string key;
+    FoldedKey(text, key);
+    return key;
+}
+
+// The records in a stable order by their folded keys: what the ranks must give.
+std::vector<uint32_t> StableOrderByFoldedKey(const std::vector<std::wstring>& texts, bool ascending) {
+    std::vector<uint32_t> order(texts.size());
+    for (uint32_t r = 0; r < order.size(); ++r)
+        order[r] = r;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return ascending ? Folded(texts[a]) < Folded(texts[b]) : Folded(texts[a]) > Folded(texts[b]);
+    });
+    return order;
+}
+
 std::vector<uint32_t> Sorted(const std::vector<std::wstring>& texts,
                              bool ascending,
                              const SortKeyFunction& key = FoldedKey) {
@@ -111,20 +128,8 @@ TEST(SortRanks, OrderIsAStableSortByKey) {
     std::vector<std::wstring> texts(5000);
     for (std::wstring& t : texts)
         t = words[random() % words.size()];
-    auto folded = [](const std::wstring& t) {
-        std::string key;
-        FoldedKey(t, key);
-        return key;
-    };
-    std::vector<uint32_t> expected(texts.size());
-    for (uint32_t r = 0; r < expected.size(); ++r)
-        expected[r] = r;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [&](uint32_t a, uint32_t b) { return folded(texts[a]) < folded(texts[b]); });
-    EXPECT_EQ(Sorted(texts, true), expected);
-    std::stable_sort(expected.begin(), expected.end(),
-                     [&](uint32_t a, uint32_t b) { return folded(texts[a]) > folded(texts[b]); });
-    EXPECT_EQ(Sorted(texts, false), expected);
+    EXPECT_EQ(Sorted(texts, true), StableOrderByFoldedKey(texts, true));
+    EXPECT_EQ(Sorted(texts, false), StableOrderByFoldedKey(texts, false));
 }
 
 // Many distinct texts, many of them alike in far more than the first bytes of their keys, some
@@ -139,29 +144,18 @@ TEST(SortRanks, ManyDistinctTextsAlikeInTheirStart) {
         for (int digits = static_cast<int>(random() % 6); digits > 0; --digits)
             t += static_cast<wchar_t>(L'0' + random() % 10);
     }
-    auto folded = [](const std::wstring& t) {
-        std::string key;
-        FoldedKey(t, key);
-        return key;
-    };
     std::map<std::string, uint32_t> rankOfKey;
     for (const std::wstring& t : texts)
-        rankOfKey.emplace(folded(t), 0);
+        rankOfKey.emplace(Folded(t), 0);
     uint32_t rank = 0;
     for (auto& [key, r] : rankOfKey)
         r = rank++;
     std::vector<uint32_t> expectedRanks;
     for (const std::wstring& t : texts)
-        expectedRanks.push_back(t.empty() ? 0 : rankOfKey.at(folded(t)));
+        expectedRanks.push_back(t.empty() ? 0 : rankOfKey.at(Folded(t)));
     ASSERT_LT(rankOfKey.size(), texts.size());  // some texts share a key
     EXPECT_EQ(Ranks(texts), expectedRanks);
-
-    std::vector<uint32_t> expected(texts.size());
-    for (uint32_t r = 0; r < expected.size(); ++r)
-        expected[r] = r;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [&](uint32_t a, uint32_t b) { return folded(texts[a]) < folded(texts[b]); });
-    EXPECT_EQ(Sorted(texts, true), expected);
+    EXPECT_EQ(Sorted(texts, true), StableOrderByFoldedKey(texts, true));
 }
 
 // Thousands of texts, each a few times over: the table of distinct texts grows step by step as
