@@ -340,12 +340,26 @@ int Run(long receivables, int repeats) {
         CloseHandle(file);
         return Now() - begin;
     };
-    std::vector<double> exports, builds, writes, flushedWrites;
+    // The export's file alone, as WriteExportFile makes it, without the counter and the marks.
+    const std::wstring alone = pelmora::ProgramDirectory() + L"\\bench-alone.bin";
+    auto writeAlone = [&] {
+        const double begin = Now();
+        pelmora::ExportContentPieces pieces(frame->Client(), frame->Records(), pelmora::UserLocaleFormat(),
+                                            pelmora::ToAnsiCodePage);
+        pelmora::NewFile file(alone);
+        file.Write([&pieces](std::string& piece) { return pieces.Next(piece, pelmora::kExportPieceBytes); });
+        file.Name(alone);
+        const double took = Now() - begin;
+        DeleteFileW(alone.c_str());
+        return took;
+    };
+    std::vector<double> exports, builds, writes, flushedWrites, alones;
     const int turns = std::max(repeats * 3, 9);
     for (int i = 0; i < turns; ++i) {
         double begin = Now();
         frame->WriteExportFile();
         exports.push_back(Now() - begin);
+        alones.push_back(writeAlone());
         begin = Now();
         const std::string again = pelmora::BuildExportContent(frame->Client(), frame->Records(),
                                                               pelmora::UserLocaleFormat(), pelmora::ToAnsiCodePage);
@@ -366,6 +380,8 @@ int Run(long receivables, int repeats) {
                 exportTime * 1e3, median(builds) * 1e3);
     std::printf("  writing the same bytes, flushed            %8.1f ms  -> %.2f x\n", flushedTime * 1e3,
                 exportTime / flushedTime);
+    std::printf("  the export's file alone (records, file)    %8.1f ms  -> %.2f x flushed\n", median(alones) * 1e3,
+                median(alones) / flushedTime);
     std::printf("  writing the same bytes, not flushed        %8.1f ms  -> %.2f x\n", writeTime * 1e3,
                 exportTime / writeTime);
     std::printf("  fastest turns: export %.1f ms, flushed %.1f ms, not flushed %.1f ms\n", least(exports) * 1e3,

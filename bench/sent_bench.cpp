@@ -115,4 +115,29 @@ void BM_ExportKeyEveryRow(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportKeyEveryRow)->Unit(benchmark::kMillisecond);
 
+
+// An export of every listed row: the file just written marks all of them, beside the marks the
+// earlier files gave.
+void BM_SentAddWrittenEveryRow(benchmark::State& state) {
+    const ReceivableTable& list = List();
+    std::vector<size_t> every(list.RecordCount());
+    for (size_t r = 0; r < every.size(); ++r)
+        every[r] = r;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SentExports sent;
+        sent.AddFiles(Files(), ExportHeaderIcoField(kOwn, kCp1250));
+        sent.MarkRecords(list, kCzech, kCp1250);
+        state.ResumeTiming();
+        sent.AddWritten(SentFile{L"1213DF.DAT", {2026, 12, 13}, 0}, every);
+        benchmark::DoNotOptimize(sent.SentCount());
+        state.PauseTiming();
+        // The marks go with the loop's turn, out of the time.
+        { SentExports gone = std::move(sent); }
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(every.size());
+}
+BENCHMARK(BM_SentAddWrittenEveryRow)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -209,6 +209,7 @@ void SentExports::Clear() {
     keyOf_.clear();
     marks_.clear();
     written_.clear();
+    writtenIn_.clear();
     sentCount_ = 0;
     maybeCount_ = 0;
     unknown_ = false;
@@ -304,11 +305,16 @@ void SentExports::MarkKnownKeys() {
     }
 }
 
-void SentExports::AddWritten(SentFile file, const std::vector<size_t>& records) {
-    const auto index = static_cast<uint32_t>(files_.size());
-    files_.push_back(std::move(file));
+void SentExports::AddWritten(SentFile file, std::vector<size_t> records) {
+    if (!std::is_sorted(records.begin(), records.end()))
+        std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    if (!records.empty() && records.back() >= writtenIn_.size())
+        writtenIn_.resize(records.back() + 1, 0);
     for (size_t r : records)
-        written_[r].push_back(index);
+        ++writtenIn_[r];
+    written_.push_back(WrittenFile{static_cast<uint32_t>(files_.size()), std::move(records)});
+    files_.push_back(std::move(file));
     Recount();
 }
 
@@ -353,19 +359,21 @@ bool SentExports::RemoveFile(std::wstring_view name) {
         else
             ++it;
     }
-    for (auto it = written_.begin(); it != written_.end();) {
-        std::vector<uint32_t>& files = it->second;
-        size_t n = 0;
-        for (uint32_t index : files) {
-            if (newIndex[index] != kGone)
-                files[n++] = newIndex[index];
+    // A file written now takes its records with it; the other files written now get their new
+    // indices.
+    size_t keptWritten = 0;
+    for (WrittenFile& file : written_) {
+        if (newIndex[file.file] == kGone) {
+            for (size_t r : file.records)
+                --writtenIn_[r];
+            continue;
         }
-        files.resize(n);
-        if (files.empty())
-            it = written_.erase(it);
-        else
-            ++it;
+        file.file = newIndex[file.file];
+        if (&written_[keptWritten] != &file)
+            written_[keptWritten] = std::move(file);
+        ++keptWritten;
     }
+    written_.resize(keptWritten);
     if (!marks_.empty())
         MarkKnownKeys();
     Recount();
@@ -375,29 +383,34 @@ bool SentExports::RemoveFile(std::wstring_view name) {
 void SentExports::Recount() {
     sentCount_ = 0;
     maybeCount_ = 0;
-    for (size_t r = 0; r < marks_.size(); ++r) {
-        if (written_.count(r) == 0) {
-            sentCount_ += marks_[r] == Mark::Sent ? 1 : 0;
-            maybeCount_ += marks_[r] == Mark::Maybe ? 1 : 0;
-        }
+    const size_t count = std::max(marks_.size(), writtenIn_.size());
+    for (size_t r = 0; r < count; ++r) {
+        const Mark mark = r < marks_.size() ? marks_[r] : Mark::None;
+        if (Written(r) || mark == Mark::Sent)
+            ++sentCount_;
+        else if (mark == Mark::Maybe)
+            ++maybeCount_;
     }
-    sentCount_ += written_.size();
 }
 
 bool SentExports::IsSent(size_t record) const {
-    return (record < marks_.size() && marks_[record] == Mark::Sent) || written_.count(record) > 0;
+    return (record < marks_.size() && marks_[record] == Mark::Sent) || Written(record);
 }
 
 bool SentExports::IsMaybeSent(size_t record) const {
-    return record < marks_.size() && marks_[record] == Mark::Maybe && written_.count(record) == 0;
+    return record < marks_.size() && marks_[record] == Mark::Maybe && !Written(record);
 }
 
 std::vector<const SentFile*> SentExports::FilesOf(size_t record) const {
     std::vector<uint32_t> indices;
     if (record < keyOf_.size() && keyOf_[record])
         indices = keyOf_[record]->files;
-    if (auto it = written_.find(record); it != written_.end())
-        indices.insert(indices.end(), it->second.begin(), it->second.end());
+    if (Written(record)) {
+        for (const WrittenFile& file : written_) {
+            if (std::binary_search(file.records.begin(), file.records.end(), record))
+                indices.push_back(file.file);
+        }
+    }
     std::vector<const SentFile*> files;
     for (uint32_t index : indices)
         files.push_back(&files_[index]);

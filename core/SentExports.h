@@ -101,7 +101,7 @@ public:
     void MarkRecords(const ReceivableRecords& records, const LocaleFormat& locale, const AnsiConverter& toAnsi);
     // A file that this program has just written, with the records it holds: they are sent, by
     // their record index, whatever their keys.
-    void AddWritten(SentFile file, const std::vector<size_t>& records);
+    void AddWritten(SentFile file, std::vector<size_t> records);
     // Forgets the file of that name (withdrawn from the register), whether read or written now:
     // the records it alone holds are no longer marked, and the marks of the others are weighed
     // again against the files that are left. False when no file of that name was added.
@@ -133,7 +133,13 @@ private:
     std::unordered_map<std::string, KeyFiles> keys_;
     std::vector<const KeyFiles*> keyOf_;                         // per record: its key's files, or null
     std::vector<Mark> marks_;                                    // per record
-    std::unordered_map<size_t, std::vector<uint32_t>> written_;  // record -> files written now
+    struct WrittenFile {
+        uint32_t file;                // index in files_
+        std::vector<size_t> records;  // ascending
+    };
+    std::vector<WrittenFile> written_;  // the files written now
+    std::vector<uint32_t> writtenIn_;   // per record: how many files written now hold it
+    bool Written(size_t record) const { return record < writtenIn_.size() && writtenIn_[record] != 0; }
     size_t sentCount_ = 0;
     size_t maybeCount_ = 0;
     bool unknown_ = false;

@@ -574,7 +574,7 @@ void TFrmSeznamPohledavek::MarkWritten(const std::wstring& path) {
     const auto parts = pelmora::ParseExportFileName(name);
     sent_.AddWritten(
         pelmora::SentFile{name, pelmora::CalendarDate{now.wYear, now.wMonth, now.wDay}, parts ? parts->number : 0},
-        written);
+        std::move(written));
     InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
     // What was just sent leaves a list narrowed to the unsent rows.
     if (chkJenNeodeslane.Checked())

@@ -595,3 +595,57 @@ TEST(ExportContentPieces, ABadRecordInALaterPieceIsNamed) {
     table.At(9) = FullRow();
     EXPECT_EQ(given, BuildExportContent(OwnCompany(), table, kCzech, kCp1250).substr(0, 65 + 6 * 280));
 }
+
+// Pieces of a thousand lines and more are formatted in two halves at once: the bytes are the
+// same wherever the halves and the pieces are cut, with unticked records anywhere.
+TEST(ExportContentPieces, LargePiecesAreTheSameBytes) {
+    constexpr size_t kHeader = 65, kLine = 280, kRows = 6001;
+    std::vector<size_t> ticked;
+    for (size_t r = 0; r < kRows; ++r) {
+        if (r % 5 != 3 && !(r >= 2000 && r < 2100))
+            ticked.push_back(r);
+    }
+    const ReceivableTable table = NumberedRows(kRows, ticked);
+    const std::string whole = BuildExportContent(OwnCompany(), table, kCzech, kCp1250);
+    for (size_t limit : {kHeader + 1023 * kLine, kHeader + 1024 * kLine, 1500 * kLine + 1, size_t{4} << 20}) {
+        SCOPED_TRACE(limit);
+        std::string joined;
+        for (const std::string& piece : AllPieces(table, limit))
+            joined += piece;
+        EXPECT_EQ(joined, whole);
+    }
+}
+
+// Within a large piece the first bad record in record order is named, whichever half it is in,
+// and the pieces can be dropped after the error.
+TEST(ExportContentPieces, TheFirstBadRecordOfALargePieceIsNamed) {
+    struct Case {
+        const char* what;
+        std::vector<size_t> bad;  // records whose issue date is a bad one, in this order
+        std::wstring named;
+    };
+    const Case cases[] = {
+        {"in the first half", {100}, L"'bad 100' is not a valid date"},
+        {"in the second half", {2900}, L"'bad 2900' is not a valid date"},
+        {"in both halves", {2900, 100}, L"'bad 100' is not a valid date"},
+        {"the last record", {2999}, L"'bad 2999' is not a valid date"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<size_t> every(3000);
+        for (size_t r = 0; r < every.size(); ++r)
+            every[r] = r;
+        ReceivableTable table = NumberedRows(every.size(), every);
+        for (size_t r : c.bad)
+            table.At(r)[kColVystaveno] = L"bad " + std::to_wstring(r);
+        ExportContentPieces pieces(OwnCompany(), table, kCzech, kCp1250);
+        std::string piece;
+        try {
+            while (pieces.Next(piece, size_t{4} << 20)) {
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.Message(), c.named);
+        }
+    }
+}

@@ -500,6 +500,43 @@ TEST(SentExports, AWithdrawnFileTakesItsMarks) {
     EXPECT_EQ(sent.SentCount(), 0u);
 }
 
+// Files written one after another in the same session: each holds its own records, a record
+// exported twice stays sent until both files are withdrawn, and a file's records may come in any
+// order.
+TEST(SentExports, FilesWrittenNowEachKeepTheirRecords) {
+    ReceivableTable table;
+    for (int i = 0; i < 5; ++i)
+        table.Add(Row(std::to_wstring(10 + i), L"6. 3. 2008", L"10", L"EUR", L"1"));
+    SentExports sent;
+    sent.MarkRecords(table, kCzech, kCp1250);
+    sent.AddWritten(SentFile{L"0105DF.DAT", {2027, 1, 5}, 0}, {1, 2});
+    sent.AddWritten(SentFile{L"0105DF01.DAT", {2027, 1, 5}, 1}, {3, 2, 3});
+    const ShortDateParser dates(kCzech);
+    EXPECT_EQ(sent.SentCount(), 3u);
+    EXPECT_EQ(sent.TipText(2, dates), L"Ji\u017E odesl\u00E1no: 0105DF.DAT (5. 1. 2027), 0105DF01.DAT (5. 1. 2027)");
+
+    ASSERT_TRUE(sent.RemoveFile(L"0105DF.DAT"));
+    const std::vector<bool> isSent = {false, false, true, true, false};
+    for (size_t r = 0; r < isSent.size(); ++r)
+        EXPECT_EQ(sent.IsSent(r), isSent[r]) << r;
+    EXPECT_EQ(sent.SentCount(), 2u);
+    EXPECT_EQ(sent.TipText(2, dates), L"Ji\u017E odesl\u00E1no: 0105DF01.DAT (5. 1. 2027)");
+    EXPECT_EQ(sent.TipText(3, dates), L"Ji\u017E odesl\u00E1no: 0105DF01.DAT (5. 1. 2027)");
+
+    // The later file withdrawn first, then the earlier one.
+    sent.AddWritten(SentFile{L"0105DF02.DAT", {2027, 1, 5}, 2}, {4});
+    EXPECT_EQ(sent.SentCount(), 3u);
+    ASSERT_TRUE(sent.RemoveFile(L"0105DF02.DAT"));
+    EXPECT_FALSE(sent.IsSent(4));
+    EXPECT_TRUE(sent.IsSent(2));
+    EXPECT_TRUE(sent.IsSent(3));
+    EXPECT_EQ(sent.SentCount(), 2u);
+    ASSERT_TRUE(sent.RemoveFile(L"0105DF01.DAT"));
+    EXPECT_EQ(sent.SentCount(), 0u);
+    for (size_t r = 0; r < isSent.size(); ++r)
+        EXPECT_FALSE(sent.IsSent(r)) << r;
+}
+
 // The worker: files read first, matched once the list and the IČ are handed over; the result is
 // taken whole, and a loader that is abandoned or destroyed early ends without one.
 TEST(SentExports, LoaderMatchesAwayFromTheCaller) {
