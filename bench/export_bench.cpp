@@ -67,6 +67,23 @@ void BM_BuildExportContent(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildExportContent)->Unit(benchmark::kMillisecond);
 
+// The same records as the export writes them: in pieces of 2 MB, one buffer reused (large pieces
+// are formatted in two halves at once).
+void BM_ExportContentPieces(benchmark::State& state) {
+    const ReceivableTable& table = Company();
+    size_t bytes = 0;
+    std::string piece;
+    for (auto _ : state) {
+        ExportContentPieces pieces(kOwn, table, kCzech, kCp1250);
+        bytes = 0;
+        while (pieces.Next(piece, size_t{2} << 20))
+            bytes += piece.size();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes * state.iterations()));
+    state.counters["records"] = static_cast<double>(kRows);
+}
+BENCHMARK(BM_ExportContentPieces)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The raw cost the export is measured against: the same bytes written to a file and closed,
 // with and without flushing them to the disk.
 void BM_WriteSameBytes(benchmark::State& state) {

@@ -3,7 +3,8 @@
 // records are shaped as the stand-in host's generated company gives them (distinct document
 // numbers and VS, 700 days, a customer per hundred records, amounts as the platform writes money).
 // Measured: the first paint, Ctrl+A and Space in the list, each column's first and second header
-// click with every row selected, and a click with one row selected.
+// click with every row selected, the first clicks again in three rounds, and a click with one row
+// selected.
 // Usage (scripts/wine sets the prefix and the Czech locale):
 //   scripts/wine build/<tag>windows/bench/grid_winbench.exe [records]
 #include <windows.h>
@@ -168,6 +169,29 @@ int Run(long records) {
         const double second = Now() - start;
         std::printf("  %-22s %8.1f ms, %7.1f ms\n", Utf8(columns[static_cast<size_t>(c)].caption).c_str(), first * 1e3,
                     second * 1e3);
+    }
+    // The first clicks again, with the grid's ranks dropped by setting the source anew, as the
+    // timings of a single click vary much from one run to the next on a shared machine.
+    std::printf("The first click again, the source set anew before each round (median of 3 rounds):\n");
+    std::vector<std::vector<double>> firsts(columns.size());
+    for (int round = 0; round < 3; ++round) {
+        window.grid.SetSource(&source);
+        Paint(list);
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+            if (!columns[static_cast<size_t>(c)].visible)
+                continue;
+            start = Now();
+            ClickHeader(list, window.grid.ListColumnOf(c));
+            Paint(list);
+            firsts[static_cast<size_t>(c)].push_back(Now() - start);
+        }
+    }
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        std::vector<double>& times = firsts[static_cast<size_t>(c)];
+        if (times.empty())
+            continue;
+        std::sort(times.begin(), times.end());
+        std::printf("  %-22s %8.1f ms\n", Utf8(columns[static_cast<size_t>(c)].caption).c_str(), times[1] * 1e3);
     }
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
     ListView_SetItemState(list, 5, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

@@ -18,6 +18,12 @@ namespace {
 struct DistinctTexts {
     std::vector<uint32_t> firstRecord;  // per distinct text
     std::vector<uint32_t> idOf;         // per record, its text's index in firstRecord
+    // A column whose first records are nearly all distinct (numbers, document numbers) isn't
+    // looked through: every record stands for its own text, and the few equal texts get their
+    // equal keys' rank anyway. firstRecord and idOf stay empty.
+    bool everyRecord = false;
+
+    uint32_t RecordOf(uint32_t id) const { return everyRecord ? id : firstRecord[id]; }
 };
 
 uint32_t Hash32(std::wstring_view text) {
@@ -82,8 +88,35 @@ private:
     size_t used_ = 0;
 };
 
+// Whether a column is worth looking through for equal texts is told from records spread evenly
+// over it: a column whose sample has fewer distinct texts than this (a customer's number, an
+// amount that repeats) is, one of numbers or document numbers isn't.
+constexpr size_t kDistinctSample = 4096;
+constexpr size_t kNearlyAllDistinct = kDistinctSample - kDistinctSample / 128;
+
+bool NearlyAllDistinct(size_t count, const RecordText& textOf) {
+    if (count <= kDistinctSample)
+        return false;
+    std::vector<uint32_t> firstRecord;
+    firstRecord.reserve(kDistinctSample);
+    TextTable table(kDistinctSample);
+    for (size_t i = 0; i < kDistinctSample; ++i) {
+        const auto r = static_cast<uint32_t>(static_cast<uint64_t>(i) * count / kDistinctSample);
+        const std::wstring_view text = textOf(r);
+        const auto nextId = static_cast<uint32_t>(firstRecord.size());
+        if (table.Find(Hash32(text), nextId, [&](uint32_t known) { return textOf(firstRecord[known]) == text; }) ==
+            nextId)
+            firstRecord.push_back(r);
+    }
+    return firstRecord.size() >= kNearlyAllDistinct;
+}
+
 DistinctTexts CollectDistinct(size_t count, const RecordText& textOf) {
     DistinctTexts distinct;
+    if (NearlyAllDistinct(count, textOf)) {
+        distinct.everyRecord = true;
+        return distinct;
+    }
     distinct.idOf.resize(count);
     distinct.firstRecord.reserve(count);  // reserved, touched only as it fills
     TextTable table(count);
@@ -271,14 +304,15 @@ bool PrefixBefore(const KeyPrefix& a, const KeyPrefix& b) {
 
 // Per distinct text, its rank in key order.
 std::vector<uint32_t> RankKeys(const DistinctTexts& distinct,
+                               size_t records,
                                const RecordText& textOf,
                                const SortKeyFunction& sortKey) {
-    const size_t count = distinct.firstRecord.size();
+    const size_t count = distinct.everyRecord ? records : distinct.firstRecord.size();
     std::vector<KeyPrefix> byKey(count);
     std::string key;
     for (uint32_t id = 0; id < count; ++id) {
         key.clear();
-        AppendKey(textOf(distinct.firstRecord[id]), sortKey, key);
+        AppendKey(textOf(distinct.RecordOf(id)), sortKey, key);
         byKey[id] = PrefixOf(key, id);
     }
     std::sort(byKey.begin(), byKey.end(), PrefixBefore);
@@ -303,7 +337,7 @@ std::vector<uint32_t> RankKeys(const DistinctTexts& distinct,
         group.clear();
         for (size_t i = begin; i < end; ++i) {
             const size_t start = keys.size();
-            AppendKey(textOf(distinct.firstRecord[byKey[i].id]), sortKey, keys);
+            AppendKey(textOf(distinct.RecordOf(byKey[i].id)), sortKey, keys);
             spans.emplace_back(start, keys.size() - start);
             group.push_back(static_cast<uint32_t>(i - begin));
         }
@@ -333,7 +367,9 @@ std::vector<uint32_t> TextRanks(size_t count, const RecordText& textOf, const So
     if (static_cast<uint64_t>(count) >= UINT32_MAX)
         throw Error(L"Too many records to sort: " + std::to_wstring(count));
     DistinctTexts distinct = CollectDistinct(count, textOf);
-    const std::vector<uint32_t> rankOf = RankKeys(distinct, textOf, sortKey);
+    std::vector<uint32_t> rankOf = RankKeys(distinct, count, textOf, sortKey);
+    if (distinct.everyRecord)
+        return rankOf;
     // The records' text indices become their ranks in place.
     std::vector<uint32_t> ranks = std::move(distinct.idOf);
     for (uint32_t& rank : ranks)

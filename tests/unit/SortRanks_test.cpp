@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -171,6 +172,47 @@ TEST(SortRanks, RepeatedTextsBeyondTheFirstTable) {
     EXPECT_EQ(Sorted(texts, true), expected);
     const std::vector<uint32_t> ranks = Ranks(texts);
     EXPECT_EQ(*std::max_element(ranks.begin(), ranks.end()), 6999u);
+}
+
+// Columns of more records than the sample that tells how many of their texts are distinct: those
+// nearly all distinct are ranked record by record, the others through their distinct texts. Either
+// way equal texts (and texts equal but for case) share a rank, and the order is a stable sort by key.
+TEST(SortRanks, ColumnsNearlyAllDistinctOrNot) {
+    struct Case {
+        const char* what;
+        std::function<std::wstring(size_t r)> text;
+    };
+    const Case cases[] = {
+        {"all distinct", [](size_t r) { return L"25" + std::to_wstring(10000000 + r * 7919 % 20000); }},
+        {"a few equal and empty texts among distinct ones",
+         [](size_t r) {
+             if (r % 2999 == 0)
+                 return std::wstring();
+             if (r % 1999 == 1)
+                 return std::wstring(L"FV-ALIKE");
+             return (r % 3 ? L"fv" : L"FV") + std::to_wstring(r % 19900);  // from r = 19,900 on, repeated
+         }},
+        {"distinct at first, repeated later", [](size_t r) { return L"x" + std::to_wstring(r < 5000 ? r : r % 50); }},
+        {"two values", [](size_t r) { return std::wstring(r % 9 ? L"0308" : L""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::wstring> texts(20000);
+        for (size_t r = 0; r < texts.size(); ++r)
+            texts[r] = c.text(r);
+        std::map<std::string, uint32_t> rankOfKey;
+        for (const std::wstring& t : texts)
+            rankOfKey.emplace(Folded(t), 0);
+        uint32_t rank = 0;
+        for (auto& [key, r] : rankOfKey)
+            r = rank++;
+        std::vector<uint32_t> expectedRanks;
+        for (const std::wstring& t : texts)
+            expectedRanks.push_back(rankOfKey.at(Folded(t)));
+        EXPECT_EQ(Ranks(texts), expectedRanks);
+        EXPECT_EQ(Sorted(texts, true), StableOrderByFoldedKey(texts, true));
+        EXPECT_EQ(Sorted(texts, false), StableOrderByFoldedKey(texts, false));
+    }
 }
 
 namespace {
