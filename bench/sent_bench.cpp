@@ -115,7 +115,6 @@ void BM_ExportKeyEveryRow(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportKeyEveryRow)->Unit(benchmark::kMillisecond);
 
-
 // An export of every listed row: the file just written marks all of them, beside the marks the
 // earlier files gave.
 void BM_SentAddWrittenEveryRow(benchmark::State& state) {

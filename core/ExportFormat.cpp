@@ -650,8 +650,8 @@ struct ExportContentPieces::State {
     bool noSecond = false;
     std::mutex mutex;
     std::condition_variable changed;
-    Job job;                   // guarded by mutex, as the three below
-    bool pending = false;      // job handed to the second thread and not done
+    Job job;               // guarded by mutex, as the three below
+    bool pending = false;  // job handed to the second thread and not done
     bool stop = false;
     std::exception_ptr failed;  // what the second thread's job threw
 };

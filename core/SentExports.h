@@ -131,8 +131,8 @@ private:
 
     std::vector<SentFile> files_;
     std::unordered_map<std::string, KeyFiles> keys_;
-    std::vector<const KeyFiles*> keyOf_;                         // per record: its key's files, or null
-    std::vector<Mark> marks_;                                    // per record
+    std::vector<const KeyFiles*> keyOf_;  // per record: its key's files, or null
+    std::vector<Mark> marks_;             // per record
     struct WrittenFile {
         uint32_t file;                // index in files_
         std::vector<size_t> records;  // ascending

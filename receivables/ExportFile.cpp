@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -149,11 +148,6 @@ bool WriteNewFile(const std::wstring& path, std::string_view bytes) {
 
 class NewFile::Temporary : public TemporaryFile {};
 
-namespace {
-// How much the writer writes between flushes.
-constexpr size_t kFlushEvery = size_t{32} << 20;
-}  // namespace
-
 NewFile::NewFile(std::wstring path, Writer write)
     : path_(std::move(path)), write_(write ? std::move(write) : Writer(WriteToFile)) {}
 
@@ -174,7 +168,6 @@ void NewFile::Write(const std::function<bool(std::string&)>& next) {
         std::condition_variable changed;
         int full = -1;  // the buffer handed to the writer and not written yet, or -1
         bool finished = false;
-        size_t unflushed = 0;  // the writer's
         std::thread writer([&] {
             std::unique_lock<std::mutex> lock(mutex);
             for (;;) {
@@ -183,14 +176,7 @@ void NewFile::Write(const std::function<bool(std::string&)>& next) {
                     return;
                 const bool write = error == ERROR_SUCCESS;
                 lock.unlock();
-                DWORD result = write ? write_(temp_->Handle(), buffers[full]) : ERROR_SUCCESS;
-                // What is written goes on to the disk meanwhile, so that little is left for the
-                // flush at the end.
-                if (write && result == ERROR_SUCCESS && (unflushed += buffers[full].size()) >= kFlushEvery) {
-                    unflushed = 0;
-                    if (!FlushFileBuffers(temp_->Handle()))
-                        result = GetLastError();
-                }
+                const DWORD result = write ? write_(temp_->Handle(), buffers[full]) : ERROR_SUCCESS;
                 lock.lock();
                 if (result != ERROR_SUCCESS)
                     error = result;
@@ -221,13 +207,10 @@ void NewFile::Write(const std::function<bool(std::string&)>& next) {
         temp_.reset();
         throw;
     }
-    LARGE_INTEGER f_, t3_, t4_; QueryPerformanceFrequency(&f_); QueryPerformanceCounter(&t3_);
     try {
         if (error != ERROR_SUCCESS)
             ThrowFileError(path_, error);
         FlushAndClose(*temp_, path_);
-        QueryPerformanceCounter(&t4_);
-        fprintf(stderr, "final flush %.1f\n", double(t4_.QuadPart - t3_.QuadPart) * 1e3 / double(f_.QuadPart));
     } catch (...) {
         temp_.reset();
         throw;
