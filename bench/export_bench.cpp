@@ -67,8 +67,7 @@ void BM_BuildExportContent(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildExportContent)->Unit(benchmark::kMillisecond);
 
-// The same records as the export writes them: in pieces of 2 MB, one buffer reused (large pieces
-// are formatted in two halves at once).
+// The same records as the export writes them: in pieces of 2 MB, one buffer reused.
 void BM_ExportContentPieces(benchmark::State& state) {
     const ReceivableTable& table = Company();
     size_t bytes = 0;

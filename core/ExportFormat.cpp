@@ -1,19 +1,13 @@
 #include "core/ExportFormat.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -528,22 +522,6 @@ std::string FormatReceivableRecord(const ReceivableRecords& records,
     return out;
 }
 
-namespace {
-
-constexpr size_t kExportLine = kReceivableRecordLength + 2;
-// From this many lines in a piece on, a second thread formatting half of them pays for itself.
-constexpr size_t kPieceLinesInTwoFrom = 1024;
-
-// The lines of the given records, one after another from out.
-void WriteLines(RecordWriter& writer, const ReceivableRecords& records, const size_t* rows, size_t n, char* out) {
-    for (size_t i = 0; i < n; ++i, out += kExportLine) {
-        writer.Write(out, records, rows[i]);
-        std::memcpy(out + kReceivableRecordLength, "\r\n", 2);
-    }
-}
-
-}  // namespace
-
 struct ExportContentPieces::State {
     State(const TClient& client, const ReceivableRecords& records, const LocaleFormat& locale, AnsiConverter toAnsi)
         : records(records),
@@ -551,109 +529,16 @@ struct ExportContentPieces::State {
           locale(locale),
           toAnsi(std::move(toAnsi)),
           header(FormatHeaderRecord(client, this->toAnsi) + "\r\n"),
-          writer(client, this->locale, this->toAnsi),
-          secondWriter(client, this->locale, this->toAnsi) {}
-
-    ~State() {
-        if (second.joinable()) {
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                stop = true;
-            }
-            changed.notify_all();
-            second.join();
-        }
-    }
-
-    // Formats the lines of rows at out, the later half on the second thread when there are
-    // many; the first error in record order is thrown.
-    void Lines(const size_t* rows, size_t n, char* out) {
-        if (n < kPieceLinesInTwoFrom || !StartSecond()) {
-            WriteLines(writer, records, rows, n, out);
-            return;
-        }
-        const size_t half = n / 2;
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            job = Job{rows + half, n - half, out + half * kExportLine};
-            pending = true;
-            failed = nullptr;
-        }
-        changed.notify_all();
-        std::exception_ptr first;
-        try {
-            WriteLines(writer, records, rows, half, out);
-        } catch (...) {
-            first = std::current_exception();
-        }
-        // The second thread writes into out: it is waited for however the first half ended.
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return !pending; });
-        if (first)
-            std::rethrow_exception(first);
-        if (failed)
-            std::rethrow_exception(failed);
-    }
-
-    // False when the machine has one core or no thread can be had.
-    bool StartSecond() {
-        if (second.joinable())
-            return true;
-        if (noSecond || std::thread::hardware_concurrency() < 2)
-            return false;
-        try {
-            second = std::thread([this] { SecondLoop(); });
-        } catch (const std::system_error&) {
-            noSecond = true;
-        }
-        return second.joinable();
-    }
-
-    void SecondLoop() {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            changed.wait(lock, [this] { return pending || stop; });
-            if (stop)
-                return;
-            const Job todo = job;
-            lock.unlock();
-            std::exception_ptr error;
-            try {
-                WriteLines(secondWriter, records, todo.rows, todo.n, todo.out);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            lock.lock();
-            failed = error;
-            pending = false;
-            changed.notify_all();
-        }
-    }
+          writer(client, this->locale, this->toAnsi) {}
 
     const ReceivableRecords& records;
     const size_t count;
     const LocaleFormat locale;
     const AnsiConverter toAnsi;
     const std::string header;
-    RecordWriter writer;        // refers to locale and toAnsi above
-    RecordWriter secondWriter;  // the second thread's
+    RecordWriter writer;  // refers to locale and toAnsi above
     bool headerGiven = false;
-    size_t next = 0;           // the first record not looked at yet
-    std::vector<size_t> rows;  // the records of the piece being made
-
-    struct Job {
-        const size_t* rows = nullptr;
-        size_t n = 0;
-        char* out = nullptr;
-    };
-    std::thread second;
-    bool noSecond = false;
-    std::mutex mutex;
-    std::condition_variable changed;
-    Job job;               // guarded by mutex, as the three below
-    bool pending = false;  // job handed to the second thread and not done
-    bool stop = false;
-    std::exception_ptr failed;  // what the second thread's job threw
+    size_t next = 0;  // the first record not looked at yet
 };
 
 ExportContentPieces::ExportContentPieces(const TClient& client,
@@ -665,25 +550,19 @@ ExportContentPieces::ExportContentPieces(const TClient& client,
 ExportContentPieces::~ExportContentPieces() = default;
 
 bool ExportContentPieces::Next(std::string& piece, size_t limit) {
+    constexpr size_t kLine = kReceivableRecordLength + 2;
     State& s = *state_;
     piece.clear();
     if (!s.headerGiven) {
         s.headerGiven = true;
         piece += s.header;
     }
-    // Lines go in while they fit, and the first line always.
-    size_t room = piece.size() < limit ? (limit - piece.size()) / kExportLine : 0;
-    if (piece.empty())
-        room = std::max<size_t>(room, 1);
-    s.rows.clear();
-    while (s.next < s.count && s.rows.size() < room) {
+    // A line goes in while it fits, and the first line always.
+    while (s.next < s.count && (piece.empty() || piece.size() + kLine <= limit)) {
         const size_t r = s.next++;
         if (s.records.IsTicked(r))
-            s.rows.push_back(r);
+            s.writer.Append(piece, s.records, r);
     }
-    const size_t start = piece.size();
-    piece.resize(start + s.rows.size() * kExportLine);
-    s.Lines(s.rows.data(), s.rows.size(), piece.data() + start);
     return !piece.empty();
 }
 

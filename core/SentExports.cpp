@@ -207,6 +207,7 @@ void SentExports::Clear() {
     files_.clear();
     keys_.clear();
     keyOf_.clear();
+    listed_ = 0;
     marks_.clear();
     written_.clear();
     writtenIn_.clear();
@@ -236,12 +237,13 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
                               const LocaleFormat& locale,
                               const AnsiConverter& toAnsi) {
     keyOf_.clear();
+    listed_ = 0;
     marks_.clear();
     if (!keys_.empty()) {
         const size_t count = records.RecordCount();
-        keyOf_.assign(count, nullptr);
+        listed_ = count;
         const KeyFieldFilter byVs(kVsKeyField, keys_), byTotal(kTotalKeyField, keys_);
-        auto match = [&](size_t from, size_t to) {
+        auto match = [&](size_t from, size_t to, std::vector<std::pair<size_t, const KeyFiles*>>& found) {
             ExportKeyWriter writer(locale, toAnsi);
             char field[kExportKeyLength];
             std::string key;
@@ -255,19 +257,20 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
                     continue;
                 auto it = keys_.find(key);
                 if (it != keys_.end())
-                    keyOf_[r] = &it->second;
+                    found.emplace_back(r, &it->second);
             }
         };
         // A long list is matched in two halves at once, the second on a thread of its own.
         size_t half = count;
         std::exception_ptr failed;
         std::thread second;
+        std::vector<std::pair<size_t, const KeyFiles*>> secondFound;
         if (count >= kMatchInTwoFrom && std::thread::hardware_concurrency() > 1) {
             half = count / 2;
             try {
                 second = std::thread([&, half] {
                     try {
-                        match(half, count);
+                        match(half, count, secondFound);
                     } catch (...) {
                         failed = std::current_exception();
                     }
@@ -277,7 +280,7 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
             }
         }
         try {
-            match(0, half);
+            match(0, half, keyOf_);
         } catch (...) {
             if (second.joinable())
                 second.join();
@@ -287,6 +290,7 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
             second.join();
         if (failed)
             std::rethrow_exception(failed);
+        keyOf_.insert(keyOf_.end(), secondFound.begin(), secondFound.end());
         MarkKnownKeys();
     }
     Recount();
@@ -294,15 +298,11 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
 
 void SentExports::MarkKnownKeys() {
     std::unordered_map<const KeyFiles*, uint32_t> listed;  // records of the list per key
-    for (const KeyFiles* entry : keyOf_) {
-        if (entry)
-            ++listed[entry];
-    }
-    marks_.assign(keyOf_.size(), Mark::None);
-    for (size_t r = 0; r < keyOf_.size(); ++r) {
-        if (const KeyFiles* entry = keyOf_[r])
-            marks_[r] = listed[entry] <= entry->mostInOneFile ? Mark::Sent : Mark::Maybe;
-    }
+    for (const auto& [record, entry] : keyOf_)
+        ++listed[entry];
+    marks_.assign(listed_, Mark::None);
+    for (const auto& [record, entry] : keyOf_)
+        marks_[record] = listed[entry] <= entry->mostInOneFile ? Mark::Sent : Mark::Maybe;
 }
 
 void SentExports::AddWritten(SentFile file, std::vector<size_t> records) {
@@ -349,10 +349,9 @@ bool SentExports::RemoveFile(std::wstring_view name) {
         entry.counts.resize(n);
     }
     // A key that no file holds any more marks nothing.
-    for (const KeyFiles*& entry : keyOf_) {
-        if (entry && entry->files.empty())
-            entry = nullptr;
-    }
+    keyOf_.erase(
+        std::remove_if(keyOf_.begin(), keyOf_.end(), [](const auto& known) { return known.second->files.empty(); }),
+        keyOf_.end());
     for (auto it = keys_.begin(); it != keys_.end();) {
         if (it->second.files.empty())
             it = keys_.erase(it);
@@ -374,7 +373,7 @@ bool SentExports::RemoveFile(std::wstring_view name) {
         ++keptWritten;
     }
     written_.resize(keptWritten);
-    if (!marks_.empty())
+    if (listed_ != 0)
         MarkKnownKeys();
     Recount();
     return true;
@@ -403,8 +402,10 @@ bool SentExports::IsMaybeSent(size_t record) const {
 
 std::vector<const SentFile*> SentExports::FilesOf(size_t record) const {
     std::vector<uint32_t> indices;
-    if (record < keyOf_.size() && keyOf_[record])
-        indices = keyOf_[record]->files;
+    const auto known = std::lower_bound(keyOf_.begin(), keyOf_.end(), record,
+                                        [](const auto& entry, size_t r) { return entry.first < r; });
+    if (known != keyOf_.end() && known->first == record)
+        indices = known->second->files;
     if (Written(record)) {
         for (const WrittenFile& file : written_) {
             if (std::binary_search(file.records.begin(), file.records.end(), record))

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/ExportFormat.h"
@@ -131,8 +132,10 @@ private:
 
     std::vector<SentFile> files_;
     std::unordered_map<std::string, KeyFiles> keys_;
-    std::vector<const KeyFiles*> keyOf_;  // per record: its key's files, or null
-    std::vector<Mark> marks_;             // per record
+    // The records of the list whose key a file holds, ascending, with their key's files.
+    std::vector<std::pair<size_t, const KeyFiles*>> keyOf_;
+    size_t listed_ = 0;        // the records of the list marked
+    std::vector<Mark> marks_;  // per record
     struct WrittenFile {
         uint32_t file;                // index in files_
         std::vector<size_t> records;  // ascending
