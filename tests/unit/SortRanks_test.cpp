@@ -43,6 +43,20 @@ std::vector<uint32_t> StableOrderByFoldedKey(const std::vector<std::wstring>& te
     return order;
 }
 
+// Per record, how many distinct folded keys come before its own: what the ranks must be.
+std::vector<uint32_t> RanksByFoldedKey(const std::vector<std::wstring>& texts) {
+    std::map<std::string, uint32_t> rankOfKey;
+    for (const std::wstring& t : texts)
+        rankOfKey.emplace(Folded(t), 0);
+    uint32_t rank = 0;
+    for (auto& [key, r] : rankOfKey)
+        r = rank++;
+    std::vector<uint32_t> ranks;
+    for (const std::wstring& t : texts)
+        ranks.push_back(rankOfKey.at(Folded(t)));
+    return ranks;
+}
+
 std::vector<uint32_t> Sorted(const std::vector<std::wstring>& texts,
                              bool ascending,
                              const SortKeyFunction& key = FoldedKey) {
@@ -145,16 +159,8 @@ TEST(SortRanks, ManyDistinctTextsAlikeInTheirStart) {
         for (int digits = static_cast<int>(random() % 6); digits > 0; --digits)
             t += static_cast<wchar_t>(L'0' + random() % 10);
     }
-    std::map<std::string, uint32_t> rankOfKey;
-    for (const std::wstring& t : texts)
-        rankOfKey.emplace(Folded(t), 0);
-    uint32_t rank = 0;
-    for (auto& [key, r] : rankOfKey)
-        r = rank++;
-    std::vector<uint32_t> expectedRanks;
-    for (const std::wstring& t : texts)
-        expectedRanks.push_back(t.empty() ? 0 : rankOfKey.at(Folded(t)));
-    ASSERT_LT(rankOfKey.size(), texts.size());  // some texts share a key
+    const std::vector<uint32_t> expectedRanks = RanksByFoldedKey(texts);
+    ASSERT_LT(*std::max_element(expectedRanks.begin(), expectedRanks.end()) + 1, texts.size());  // some share a key
     EXPECT_EQ(Ranks(texts), expectedRanks);
     EXPECT_EQ(Sorted(texts, true), StableOrderByFoldedKey(texts, true));
 }
@@ -200,16 +206,7 @@ TEST(SortRanks, ColumnsNearlyAllDistinctOrNot) {
         std::vector<std::wstring> texts(20000);
         for (size_t r = 0; r < texts.size(); ++r)
             texts[r] = c.text(r);
-        std::map<std::string, uint32_t> rankOfKey;
-        for (const std::wstring& t : texts)
-            rankOfKey.emplace(Folded(t), 0);
-        uint32_t rank = 0;
-        for (auto& [key, r] : rankOfKey)
-            r = rank++;
-        std::vector<uint32_t> expectedRanks;
-        for (const std::wstring& t : texts)
-            expectedRanks.push_back(rankOfKey.at(Folded(t)));
-        EXPECT_EQ(Ranks(texts), expectedRanks);
+        EXPECT_EQ(Ranks(texts), RanksByFoldedKey(texts));
         EXPECT_EQ(Sorted(texts, true), StableOrderByFoldedKey(texts, true));
         EXPECT_EQ(Sorted(texts, false), StableOrderByFoldedKey(texts, false));
     }
