@@ -18,9 +18,9 @@ namespace {
 struct DistinctTexts {
     std::vector<uint32_t> firstRecord;  // per distinct text
     std::vector<uint32_t> idOf;         // per record, its text's index in firstRecord
-    // A column whose first records are nearly all distinct (numbers, document numbers) isn't
-    // looked through: every record stands for its own text, and the few equal texts get their
-    // equal keys' rank anyway. firstRecord and idOf stay empty.
+    // A column of texts nearly all distinct (numbers, document numbers) isn't looked through:
+    // every record stands for its own text, and the few equal texts share a rank through their
+    // equal keys anyway. firstRecord and idOf stay empty.
     bool everyRecord = false;
 
     uint32_t RecordOf(uint32_t id) const { return everyRecord ? id : firstRecord[id]; }
@@ -302,7 +302,7 @@ bool PrefixBefore(const KeyPrefix& a, const KeyPrefix& b) {
     return a.words[2] < b.words[2];
 }
 
-// Per distinct text, its rank in key order.
+// Per distinct text (per record when every record stands for its own), its rank in key order.
 std::vector<uint32_t> RankKeys(const DistinctTexts& distinct,
                                size_t records,
                                const RecordText& textOf,
