@@ -104,11 +104,14 @@ void Generate(pelmora::ReceivableStore& store, long count) {
     store.Compact();
 }
 
-double PeakPrivateMegabytes() {
+// Wine reports the private bytes of the moment as their peak; the working set's peak is a true one
+// there (and counts the mapped files besides).
+void PrintPeakMemory() {
     PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
-    return static_cast<double>(counters.PeakPagefileUsage) / (1 << 20);
+    std::printf("peak private bytes: %.0f MB\n", static_cast<double>(counters.PeakPagefileUsage) / (1 << 20));
+    std::printf("peak working set: %.0f MB\n", static_cast<double>(counters.PeakWorkingSetSize) / (1 << 20));
 }
 
 int Run(long records) {
@@ -199,7 +202,7 @@ int Run(long records) {
     ClickHeader(list, window.grid.ListColumnOf(pelmora::kColKS));
     Paint(list);
     std::printf("  %-22s %8.1f ms (one row selected, ranks known)\n", "KS", (Now() - start) * 1e3);
-    std::printf("peak private bytes: %.0f MB\n", PeakPrivateMegabytes());
+    PrintPeakMemory();
     return 0;
 }
 

@@ -61,6 +61,23 @@ using pelmora::bench::Now;
 using pelmora::bench::Pump;
 using pelmora::bench::StoreSource;
 
+// The process's memory in MB. Wine reports the private bytes of the moment as their peak too; the
+// working set's peak is a true one there (and counts the mapped files besides).
+struct MemoryFigures {
+    double privateMegabytes;
+    double peakMegabytes;
+    double peakWorkingSetMegabytes;
+};
+
+MemoryFigures ProcessMemory() {
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
+    return {static_cast<double>(memory.PagefileUsage) / (1 << 20),
+            static_cast<double>(memory.PeakPagefileUsage) / (1 << 20),
+            static_cast<double>(memory.PeakWorkingSetSize) / (1 << 20)};
+}
+
 // The median of `repeats` runs, in seconds.
 double Median(int repeats, const std::function<double()>& run) {
     std::vector<double> times;
@@ -141,6 +158,22 @@ int Run(long receivables, int repeats) {
         return 1;
     }
     std::printf("company VELKA opened (%.1f s, the first time includes generating it)\n", Now() - generateStart);
+
+    // What the process holds for the list command alone, the stand-in host's company included,
+    // before this benchmark keeps copies of its own: what a 32-bit process must fit.
+    {
+        TfrmPriklad first;
+        first.Session() = session;
+        first.dxbbPelmoraClick();
+        Pump();
+        const MemoryFigures memory = ProcessMemory();
+        std::printf(
+            "the list command alone: %.0f MB private, peak private %.0f MB, peak working set %.0f MB (%d-bit "
+            "program)\n",
+            memory.privateMegabytes, memory.peakMegabytes, memory.peakWorkingSetMegabytes,
+            static_cast<int>(8 * sizeof(void*)));
+        first.DestroyToolPages();
+    }
 
     // 1. The host's ExecuteSql alone, and the program's share on its rows.
     ComPtr<IVeskBusiness> business = ActiveBusiness(session.Get());
@@ -525,11 +558,10 @@ int Run(long receivables, int repeats) {
     }
     DeleteFileW(pelmora::ui::SettingsPath().c_str());
     main.DestroyToolPages();
-    PROCESS_MEMORY_COUNTERS_EX memory{};
-    memory.cb = sizeof memory;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
-    std::printf("\npeak private bytes of the run: %.0f MB (%d-bit program)\n",
-                static_cast<double>(memory.PeakPagefileUsage) / (1 << 20), static_cast<int>(8 * sizeof(void*)));
+    const MemoryFigures memory = ProcessMemory();
+    std::printf("\npeak private bytes of the run: %.0f MB (%d-bit program)\n", memory.peakMegabytes,
+                static_cast<int>(8 * sizeof(void*)));
+    std::printf("peak working set of the run: %.0f MB\n", memory.peakWorkingSetMegabytes);
     return 0;
 }
 
