@@ -88,6 +88,18 @@ private:
     size_t used_ = 0;
 };
 
+// The index of record r's text among the distinct texts met so far (known by their first record),
+// the next index when it is new, which is added.
+uint32_t FindOrAdd(TextTable& table, std::vector<uint32_t>& firstRecord, uint32_t r, const RecordText& textOf) {
+    const std::wstring_view text = textOf(r);
+    const auto nextId = static_cast<uint32_t>(firstRecord.size());
+    const uint32_t id =
+        table.Find(Hash32(text), nextId, [&](uint32_t known) { return textOf(firstRecord[known]) == text; });
+    if (id == nextId)
+        firstRecord.push_back(r);
+    return id;
+}
+
 // Whether a column is worth looking through for equal texts is told from records spread evenly
 // over it: a column whose sample has fewer distinct texts than this (a customer's number, an
 // amount that repeats) is, one of numbers or document numbers isn't.
@@ -100,14 +112,9 @@ bool NearlyAllDistinct(size_t count, const RecordText& textOf) {
     std::vector<uint32_t> firstRecord;
     firstRecord.reserve(kDistinctSample);
     TextTable table(kDistinctSample);
-    for (size_t i = 0; i < kDistinctSample; ++i) {
-        const auto r = static_cast<uint32_t>(static_cast<uint64_t>(i) * count / kDistinctSample);
-        const std::wstring_view text = textOf(r);
-        const auto nextId = static_cast<uint32_t>(firstRecord.size());
-        if (table.Find(Hash32(text), nextId, [&](uint32_t known) { return textOf(firstRecord[known]) == text; }) ==
-            nextId)
-            firstRecord.push_back(r);
-    }
+    for (size_t i = 0; i < kDistinctSample; ++i)
+        FindOrAdd(table, firstRecord, static_cast<uint32_t>(static_cast<uint64_t>(i) * count / kDistinctSample),
+                  textOf);
     return firstRecord.size() >= kNearlyAllDistinct;
 }
 
@@ -122,13 +129,7 @@ DistinctTexts CollectDistinct(size_t count, const RecordText& textOf) {
     TextTable table(count);
     for (size_t r = 0; r < count; ++r) {
         table.MakeRoom(r);
-        const std::wstring_view text = textOf(r);
-        const auto nextId = static_cast<uint32_t>(distinct.firstRecord.size());
-        const uint32_t id = table.Find(Hash32(text), nextId,
-                                       [&](uint32_t known) { return textOf(distinct.firstRecord[known]) == text; });
-        if (id == nextId)
-            distinct.firstRecord.push_back(static_cast<uint32_t>(r));
-        distinct.idOf[r] = id;
+        distinct.idOf[r] = FindOrAdd(table, distinct.firstRecord, static_cast<uint32_t>(r), textOf);
     }
     return distinct;
 }
