@@ -1,5 +1,6 @@
 #include "core/ExportFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -208,6 +209,53 @@ void PutValue(char* dst, const ExportRecordField& field, std::string_view value)
     }
 }
 
+// A hash of a short text, eight bytes at a time: the caches below look up a text for every cell.
+uint64_t HashShortText(std::wstring_view text) {
+    const char* p = reinterpret_cast<const char*>(text.data());
+    const size_t bytes = text.size() * sizeof(wchar_t);
+    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = (bytes + 1) * kMix;
+    uint64_t word = 0;
+    if (bytes >= 8) {
+        size_t at = 0;
+        for (; at + 8 < bytes; at += 8) {
+            std::memcpy(&word, p + at, 8);
+            hash = (hash ^ word) * kMix;
+            hash ^= hash >> 29;
+        }
+        std::memcpy(&word, p + bytes - 8, 8);  // the last eight bytes, overlapping the word before
+    } else {
+        for (size_t at = 0; at < bytes; ++at)
+            word |= static_cast<uint64_t>(static_cast<unsigned char>(p[at])) << (8 * at);
+    }
+    // Every bit of the text into the low bits, which pick the slot.
+    hash ^= word;
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ull;
+    return hash ^ (hash >> 33);
+}
+
+// Whether two texts of count characters are the same, eight bytes at a time.
+bool SameShortText(const wchar_t* a, const wchar_t* b, size_t count) {
+    const char* p = reinterpret_cast<const char*>(a);
+    const char* q = reinterpret_cast<const char*>(b);
+    const size_t bytes = count * sizeof(wchar_t);
+    if (bytes < 8)
+        return std::equal(a, a + count, b);
+    uint64_t x = 0, y = 0;
+    for (size_t at = 0; at + 8 < bytes; at += 8) {
+        std::memcpy(&x, p + at, 8);
+        std::memcpy(&y, q + at, 8);
+        if (x != y)
+            return false;
+    }
+    std::memcpy(&x, p + bytes - 8, 8);
+    std::memcpy(&y, q + bytes - 8, 8);
+    return x == y;
+}
+
 // The "yyyymmdd" of the date texts met so far. A company's receivables share few dates, so most
 // texts are found here instead of parsed again. A text has one slot by its hash, and a slot holds
 // the last text put there; only texts that the parser reads are kept, so an error is always the
@@ -223,13 +271,10 @@ public:
             std::memcpy(dst, value_.data(), 8);
             return;
         }
-        uint32_t hash = 2166136261u;
-        for (wchar_t c : text)
-            hash = (hash ^ static_cast<uint32_t>(c)) * 16777619u;
         if (slots_.empty())
             slots_.resize(kSlots);
-        Slot& slot = slots_[(hash ^ (hash >> 16)) & (kSlots - 1)];
-        if (slot.length == text.size() && std::wmemcmp(slot.text, text.data(), text.size()) == 0) {
+        Slot& slot = slots_[HashShortText(text) & (kSlots - 1)];
+        if (slot.length == text.size() && SameShortText(slot.text, text.data(), text.size())) {
             std::memcpy(dst, slot.digits, 8);
             return;
         }
@@ -253,28 +298,79 @@ private:
     std::string value_;
 };
 
+// The code page's bytes of the texts above ASCII met so far. Such texts in a company's list are
+// mostly its customers' places and the currencies, a handful that repeat on every row, and the
+// converter (WideCharToMultiByte, twice, and a string) costs far more than finding them here. A
+// text has one slot by its hash, and a slot holds the last text put there; a text that can't be
+// converted is never kept, so the converter's error comes every time.
+class AnsiCache {
+public:
+    explicit AnsiCache(const AnsiConverter& toAnsi) : toAnsi_(toAnsi) {}
+
+    // The text in the code page, as AssignAnsi makes it; valid until the next call.
+    const std::string& Get(std::wstring_view text) {
+        if (text.size() > kLongest) {
+            AssignAnsi(long_, text, toAnsi_);
+            return long_;
+        }
+        if (slots_.empty())
+            slots_.resize(kSlots);
+        Slot& slot = slots_[HashShortText(text) & (kSlots - 1)];
+        if (slot.used && slot.text.size() == text.size() && SameShortText(slot.text.data(), text.data(), text.size()))
+            return slot.bytes;
+        slot.used = false;
+        AssignAnsi(slot.bytes, text, toAnsi_);
+        slot.text.assign(text);
+        slot.used = true;
+        return slot.bytes;
+    }
+
+private:
+    static constexpr size_t kSlots = 1024;  // a power of two; taken at the first such text
+    static constexpr size_t kLongest = 64;  // longer texts are converted each time
+    struct Slot {
+        std::wstring text;
+        std::string bytes;
+        bool used = false;
+    };
+    const AnsiConverter& toAnsi_;
+    std::vector<Slot> slots_;
+    std::string long_;
+};
+
 // Puts fields of the list into their places by quicker ways than ExportFieldValue and PutValue:
 // ASCII texts narrowed, dates through the cache, amounts by their digits. Every byte is the one
 // those two write.
 class FieldWriter {
 public:
     FieldWriter(const LocaleFormat& locale, const AnsiConverter& toAnsi)
-        : locale_(locale), toAnsi_(toAnsi), dates_(locale), dateCache_(dates_) {}
+        : locale_(locale), toAnsi_(toAnsi), dates_(locale), dateCache_(dates_), ansiCache_(toAnsi) {}
     FieldWriter(const FieldWriter&) = delete;  // the cache refers to dates_
     FieldWriter& operator=(const FieldWriter&) = delete;
 
     // The field's text into field.width bytes at dst; throws ConversionError as ExportFieldValue does.
-    void Put(char* dst, const ExportRecordField& field, std::wstring_view text) {
+    void Put(char* dst, const ExportRecordField& field, std::wstring_view text) { PutInto<false>(dst, field, text); }
+
+    // The same into a place that holds its padding already: "0" in a ZerosLeft place, spaces in a
+    // SpacesRight or Date place. Only the text's own bytes are written then. Inlined, so that a
+    // caller whose field is a constant gets the code of that field's rule and width alone.
+    [[gnu::always_inline]] void PutPadded(char* dst, const ExportRecordField& field, std::wstring_view text) {
+        PutInto<true>(dst, field, text);
+    }
+
+private:
+    template <bool Padded>
+    [[gnu::always_inline]] void PutInto(char* dst, const ExportRecordField& field, std::wstring_view text) {
         switch (field.rule) {
             case ExportFieldRule::ZerosLeft:
             case ExportFieldRule::SpacesRight:
-                PutText(dst, field, text);
+                PutText<Padded>(dst, field, text);
                 break;
             case ExportFieldRule::Date:
-                if (text.empty())
-                    std::memset(dst, ' ', field.width);
-                else
+                if (!text.empty())
                     dateCache_.Put(dst, text);
+                else if (!Padded)
+                    std::memset(dst, ' ', field.width);
                 break;
             case ExportFieldRule::Amount:
                 PutAmount(dst, field.width, text);
@@ -282,30 +378,40 @@ public:
         }
     }
 
-private:
-    void PutText(char* dst, const ExportRecordField& field, std::wstring_view text) {
-        unsigned long bits = 0;
-        for (wchar_t c : text)
-            bits |= static_cast<unsigned long>(c);
-        if (bits >= 0x80) {
-            AssignAnsi(scratch_, text, toAnsi_);
-            PutValue(dst, field, scratch_);
-            return;
-        }
+    // An ASCII text is narrowed straight into its place; one above ASCII is converted (through the
+    // cache) and put over the whole place.
+    template <bool Padded>
+    [[gnu::always_inline]] void PutText(char* dst, const ExportRecordField& field, std::wstring_view text) {
         const size_t n = text.size(), width = field.width;
-        auto narrow = [](char* to, const wchar_t* from, size_t count) {
-            for (size_t i = 0; i < count; ++i)
-                to[i] = static_cast<char>(from[i]);
-        };
-        if (n >= width) {
-            narrow(dst, text.data() + (field.rule == ExportFieldRule::ZerosLeft ? n - width : 0), width);
-        } else if (field.rule == ExportFieldRule::ZerosLeft) {
-            std::memset(dst, '0', width - n);
-            narrow(dst + (width - n), text.data(), n);
+        const bool zeros = field.rule == ExportFieldRule::ZerosLeft;
+        uint32_t bits = 0;
+        if (n <= width) {
+            // Narrowed while it is checked; the bytes of a text above ASCII are written over below.
+            char* to = zeros ? dst + (width - n) : dst;
+            for (size_t i = 0; i < n; ++i) {
+                bits |= static_cast<uint32_t>(text[i]);
+                to[i] = static_cast<char>(text[i]);
+            }
+            if (bits < 0x80) {
+                if (Padded || n == width)
+                    return;
+                if (zeros)
+                    std::memset(dst, '0', width - n);
+                else
+                    std::memset(dst + n, ' ', width - n);
+                return;
+            }
         } else {
-            narrow(dst, text.data(), n);
-            std::memset(dst + n, ' ', width - n);
+            for (wchar_t c : text)
+                bits |= static_cast<uint32_t>(c);
+            if (bits < 0x80) {
+                const wchar_t* from = text.data() + (zeros ? n - width : 0);
+                for (size_t i = 0; i < width; ++i)
+                    dst[i] = static_cast<char>(from[i]);
+                return;
+            }
         }
+        PutValue(dst, field, ansiCache_.Get(text));
     }
 
     void PutAmount(char* dst, size_t width, std::wstring_view text) {
@@ -338,6 +444,7 @@ private:
     const AnsiConverter& toAnsi_;
     ShortDateParser dates_;
     DateCache dateCache_;
+    AnsiCache ansiCache_;
     std::optional<std::string> separator_;
     std::string scratch_;
 };
@@ -352,6 +459,12 @@ public:
         auto at = [line](size_t position) { return line + position - 1; };  // positions count from 1
         std::memset(line_, ' ', kReceivableRecordLength);
         std::memcpy(line_ + kReceivableRecordLength, "\r\n", 2);
+        // The padding of the fields of the list: a text shorter than its place then writes only
+        // its own bytes (FieldWriter::PutPadded).
+        for (const ExportRecordField& field : kExportRecordFields) {
+            if (field.rule == ExportFieldRule::ZerosLeft)
+                std::memset(at(field.position), '0', field.width);
+        }
         std::memcpy(at(1), "201", 3);
         std::memcpy(at(37), "0000000000", 10);
         *at(48) = '0';
@@ -366,18 +479,26 @@ public:
     void Append(std::string& out, const ReceivableRecords& records, size_t record) {
         const size_t start = out.size();
         out.append(line_, kReceivableRecordLength + 2);
-        Write(out.data() + start, records, record);
+        PutFields(out.data() + start, records, record, std::make_index_sequence<std::size(kExportRecordFields)>());
     }
 
-    // The 278 bytes of one record at line; the fields are converted from left to right, so a
-    // conversion error names the first bad text of the line.
+    // The 278 bytes of one record at line.
     void Write(char* line, const ReceivableRecords& records, size_t record) {
         std::memcpy(line, line_, kReceivableRecordLength);
-        for (const ExportRecordField& field : kExportRecordFields)
-            fields_.Put(line + field.position - 1, field, records.Text(record, field.column));
+        PutFields(line, records, record, std::make_index_sequence<std::size(kExportRecordFields)>());
     }
 
 private:
+    // The fields of the list into a line that holds the template's bytes, from left to right, so
+    // that a conversion error names the first bad text of the line. Each field is a constant here,
+    // so its rule and width are known where it is put.
+    template <size_t... I>
+    void PutFields(char* line, const ReceivableRecords& records, size_t record, std::index_sequence<I...>) {
+        (fields_.PutPadded(line + kExportRecordFields[I].position - 1, kExportRecordFields[I],
+                           records.Text(record, kExportRecordFields[I].column)),
+         ...);
+    }
+
     FieldWriter fields_;
     char line_[kReceivableRecordLength + 2];  // the fixed bytes and the own company's, CR LF
 };

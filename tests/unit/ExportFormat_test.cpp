@@ -438,7 +438,10 @@ TEST(BuildExportContent, EveryRecordIsItsFieldsByTheirRules) {
             return std::to_wstring(1 + d % 28) + L". " + std::to_wstring(1 + d / 28 % 12) + L". " +
                    std::to_wstring(1990 + d % 61);
         };
-        row[kColVS] = i % 7 ? std::to_wstring(random()) + std::to_wstring(random()) : L"12\u00E1";
+        // Texts above ASCII: hundreds of different ones, now and then one longer than its place.
+        row[kColVS] = i % 7         ? std::to_wstring(random()) + std::to_wstring(random())
+                      : i % 91 == 0 ? std::wstring(70, L'9') + L"\u00E1" + std::to_wstring(i)
+                                    : std::to_wstring(random() % 3000) + L"\u00E1";
         row[kColKS] = std::to_wstring(random() % 100000);
         row[kColVystaveno] = date();
         row[kColSplatnost] = date();
@@ -454,6 +457,7 @@ TEST(BuildExportContent, EveryRecordIsItsFieldsByTheirRules) {
     }
     const std::string content = BuildExportContent(OwnCompany(), table, kCzech, kCp1250);
     const ShortDateParser dates(kCzech);
+    ExportKeyWriter keys(kCzech, kCp1250);  // its places hold no padding before a field is put
     size_t at = 65;
     for (size_t r = 0; r < table.RecordCount(); ++r) {
         if (!table.IsTicked(r))
@@ -484,6 +488,14 @@ TEST(BuildExportContent, EveryRecordIsItsFieldsByTheirRules) {
         }
         ASSERT_EQ(line.substr(0, 4), "201 ");
         ASSERT_EQ(line.substr(97, 8), "11223344");
+        // The key of the record as the sent marks build it, whole and field by field.
+        std::string key(kExportKeyLength, 'x');
+        ASSERT_TRUE(keys.Key(table, r, key));
+        ASSERT_EQ(key, ExportKeyOfRecordLine(line)) << "record " << r;
+        std::string field(kExportKeyLength, 'x');
+        for (size_t k = 0, offset = 0; k < std::size(kExportKeyFields); offset += kExportKeyFields[k++].width)
+            ASSERT_TRUE(keys.KeyField(table, r, k, field.data() + offset));
+        ASSERT_EQ(field, key) << "record " << r;
     }
     EXPECT_EQ(at, content.size());
 }
