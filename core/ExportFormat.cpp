@@ -351,9 +351,9 @@ public:
     // The field's text into field.width bytes at dst; throws ConversionError as ExportFieldValue does.
     void Put(char* dst, const ExportRecordField& field, std::wstring_view text) { PutInto<false>(dst, field, text); }
 
-    // The same into a place that holds its padding already: "0" in a ZerosLeft place, spaces in a
-    // SpacesRight or Date place. Only the text's own bytes are written then. Inlined, so that a
-    // caller whose field is a constant gets the code of that field's rule and width alone.
+    // The same into a place that holds its padding already: "0" in a ZerosLeft place and after an
+    // Amount's first byte, spaces in a SpacesRight or Date place. Only the text's own bytes are written then. Inlined,
+    // so that a caller whose field is a constant gets the code of that field's rule and width alone.
     [[gnu::always_inline]] void PutPadded(char* dst, const ExportRecordField& field, std::wstring_view text) {
         PutInto<true>(dst, field, text);
     }
@@ -373,7 +373,7 @@ private:
                     std::memset(dst, ' ', field.width);
                 break;
             case ExportFieldRule::Amount:
-                PutAmount(dst, field.width, text);
+                PutAmount<Padded>(dst, field.width, text);
                 break;
         }
     }
@@ -414,23 +414,33 @@ private:
         PutValue(dst, field, ansiCache_.Get(text));
     }
 
-    void PutAmount(char* dst, size_t width, std::wstring_view text) {
+    // The sign, then the digits right-justified in the rest of the place (the last ones kept).
+    template <bool Padded>
+    [[gnu::always_inline]] void PutAmount(char* dst, size_t width, std::wstring_view text) {
         char digits[32];
         bool positive = false;
-        const size_t length = HundredthsDigits(text, locale_, digits, positive);
+        size_t length = HundredthsDigits(text, locale_, digits, positive);
         dst[0] = positive ? '+' : '-';
-        char* point = static_cast<char*>(std::memchr(digits, '.', length));
-        if (point && Separator().size() == 1) {
-            *point = Separator()[0];
-        } else if (point) {
-            const size_t before = static_cast<size_t>(point - digits);
-            scratch_.assign(digits, before);
+        for (size_t i = 0; i < length; ++i) {
+            if (digits[i] != '.')
+                continue;
+            if (Separator().size() == 1) {
+                digits[i] = Separator()[0];
+                break;
+            }
+            scratch_.assign(digits, i);
             scratch_ += Separator();
-            scratch_.append(point + 1, length - before - 1);
+            scratch_.append(digits + i + 1, length - i - 1);
             PutZerosLeft(dst + 1, scratch_, width - 1);
             return;
         }
-        PutZerosLeft(dst + 1, std::string_view(digits, length), width - 1);
+        const size_t room = width - 1, kept = std::min(length, room);
+        char* to = dst + 1 + (room - kept);
+        const char* from = digits + (length - kept);
+        for (size_t i = 0; i < kept; ++i)
+            to[i] = from[i];
+        if (!Padded)
+            std::memset(dst + 1, '0', room - kept);
     }
 
     // The locale's separator in the code page, converted when first needed.
@@ -460,10 +470,12 @@ public:
         std::memset(line_, ' ', kReceivableRecordLength);
         std::memcpy(line_ + kReceivableRecordLength, "\r\n", 2);
         // The padding of the fields of the list: a text shorter than its place then writes only
-        // its own bytes (FieldWriter::PutPadded).
+        // its own bytes (FieldWriter::PutPadded). An amount's first byte is its sign.
         for (const ExportRecordField& field : kExportRecordFields) {
             if (field.rule == ExportFieldRule::ZerosLeft)
                 std::memset(at(field.position), '0', field.width);
+            else if (field.rule == ExportFieldRule::Amount)
+                std::memset(at(field.position) + 1, '0', field.width - 1);
         }
         std::memcpy(at(1), "201", 3);
         std::memcpy(at(37), "0000000000", 10);
