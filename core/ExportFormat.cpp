@@ -71,6 +71,51 @@ void DateValue(std::wstring_view text, const ShortDateParser& dates, std::string
     }
 }
 
+// The most common amount, in one pass: a sign, at most 13 digits and at most two after the
+// separator. Its hundredths are a whole number below 1E+15, which the general form writes as
+// its digits; "5," and the rest go PlainHundredths' longer way.
+bool CentsHundredths(std::wstring_view text, wchar_t separator, char* digits, size_t& length, bool& positive) {
+    const size_t n = text.size();
+    size_t i = 0;
+    bool negative = false;
+    if (n != 0 && (text[0] == L'+' || text[0] == L'-')) {
+        negative = text[0] == L'-';
+        ++i;
+    }
+    char* out = digits;
+    size_t whole = 0;
+    for (; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        if (++whole > 13)
+            return false;
+        if (out != digits || text[i] != L'0')  // no leading zeros
+            *out++ = static_cast<char>(text[i]);
+    }
+    size_t cents = 0;
+    if (i < n) {
+        if (separator == L'\0' || text[i] != separator)
+            return false;
+        for (++i; i < n && text[i] >= L'0' && text[i] <= L'9' && cents < 2; ++i, ++cents) {
+            if (out != digits || text[i] != L'0')
+                *out++ = static_cast<char>(text[i]);
+        }
+        if (i != n || cents == 0)
+            return false;
+    } else if (whole == 0) {
+        return false;  // no digits at all
+    }
+    if (out == digits) {  // zero, also "-0,00"
+        digits[0] = '0';
+        length = 1;
+        positive = false;
+        return true;
+    }
+    for (; cents < 2; ++cents)
+        *out++ = '0';
+    length = static_cast<size_t>(out - digits);
+    positive = !negative;
+    return true;
+}
+
 // The digits of a plain decimal text's hundredths exactly as FormatGeneralNumber writes them
 // (with "." for the separator), worked out in decimal: a text of sign, digits and separator with
 // at most 15 significant digits is read to the nearest double, and a hundred times that rounds
@@ -78,6 +123,8 @@ void DateValue(std::wstring_view text, const ShortDateParser& dates, std::string
 // two places. False for any other text (an exponent, more digits, hundredths that the general
 // form writes with an exponent), which goes the general way.
 bool PlainHundredths(std::wstring_view text, wchar_t separator, char* digits, size_t& length, bool& positive) {
+    if (CentsHundredths(text, separator, digits, length, positive))
+        return true;
     constexpr size_t kLongest = 40;
     const size_t n = text.size();
     if (n == 0 || n > kLongest)
