@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "core/ReceivableStore.h"
 
 namespace pelmora {
 namespace {
@@ -534,8 +535,10 @@ public:
         *at(183) = '-';
     }
 
-    // Appends the 278 bytes of one record and CR LF.
-    void Append(std::string& out, const ReceivableRecords& records, size_t record) {
+    // Appends the 278 bytes of one record and CR LF. Records is ReceivableRecords, or the store
+    // itself, whose cells are then read without a virtual call.
+    template <class Records>
+    void Append(std::string& out, const Records& records, size_t record) {
         const size_t start = out.size();
         out.append(line_, kReceivableRecordLength + 2);
         PutFields(out.data() + start, records, record, std::make_index_sequence<std::size(kExportRecordFields)>());
@@ -551,8 +554,8 @@ private:
     // The fields of the list into a line that holds the template's bytes, from left to right, so
     // that a conversion error names the first bad text of the line. Each field is a constant here,
     // so its rule and width are known where it is put.
-    template <size_t... I>
-    void PutFields(char* line, const ReceivableRecords& records, size_t record, std::index_sequence<I...>) {
+    template <class Records, size_t... I>
+    void PutFields(char* line, const Records& records, size_t record, std::index_sequence<I...>) {
         (fields_.PutPadded(line + kExportRecordFields[I].position - 1, kExportRecordFields[I],
                            records.Text(record, kExportRecordFields[I].column)),
          ...);
@@ -705,6 +708,7 @@ std::string FormatReceivableRecord(const ReceivableRecords& records,
 struct ExportContentPieces::State {
     State(const TClient& client, const ReceivableRecords& records, const LocaleFormat& locale, AnsiConverter toAnsi)
         : records(records),
+          store(dynamic_cast<const ReceivableStore*>(&records)),
           count(records.RecordCount()),  // taken once
           locale(locale),
           toAnsi(std::move(toAnsi)),
@@ -712,6 +716,7 @@ struct ExportContentPieces::State {
           writer(client, this->locale, this->toAnsi) {}
 
     const ReceivableRecords& records;
+    const ReceivableStore* const store;  // the same records, when they are the list's store
     const size_t count;
     const LocaleFormat locale;
     const AnsiConverter toAnsi;
@@ -729,20 +734,28 @@ ExportContentPieces::ExportContentPieces(const TClient& client,
 
 ExportContentPieces::~ExportContentPieces() = default;
 
-bool ExportContentPieces::Next(std::string& piece, size_t limit) {
+// A line goes in while it fits, and the first line always.
+template <class Records>
+void ExportContentPieces::AppendLines(State& s, const Records& records, std::string& piece, size_t limit) {
     constexpr size_t kLine = kReceivableRecordLength + 2;
+    while (s.next < s.count && (piece.empty() || piece.size() + kLine <= limit)) {
+        const size_t r = s.next++;
+        if (records.IsTicked(r))
+            s.writer.Append(piece, records, r);
+    }
+}
+
+bool ExportContentPieces::Next(std::string& piece, size_t limit) {
     State& s = *state_;
     piece.clear();
     if (!s.headerGiven) {
         s.headerGiven = true;
         piece += s.header;
     }
-    // A line goes in while it fits, and the first line always.
-    while (s.next < s.count && (piece.empty() || piece.size() + kLine <= limit)) {
-        const size_t r = s.next++;
-        if (s.records.IsTicked(r))
-            s.writer.Append(piece, s.records, r);
-    }
+    if (s.store)
+        AppendLines(s, *s.store, piece, limit);
+    else
+        AppendLines(s, s.records, piece, limit);
     return !piece.empty();
 }
 

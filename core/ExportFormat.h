@@ -180,6 +180,8 @@ public:
 
 private:
     struct State;
+    template <class Records>
+    static void AppendLines(State& s, const Records& records, std::string& piece, size_t limit);
     std::unique_ptr<State> state_;
 };
 

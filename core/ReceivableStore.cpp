@@ -56,16 +56,6 @@ void ReceivableStore::Clear() {
     cell_ = 0;
 }
 
-std::wstring_view ReceivableStore::Text(size_t record, int column) const {
-    if (column < 1 || column > kTextColumns)
-        return {};
-    const Column& cells = columns_[static_cast<size_t>(column - 1)];
-    if (record >= cells.ends.size())
-        return {};
-    const size_t begin = record ? cells.ends[record - 1] : 0;
-    return std::wstring_view(cells.text.data() + begin, cells.ends[record] - begin);
-}
-
 size_t ReceivableStore::TextCharacters() const {
     size_t characters = 0;
     for (const Column& column : columns_)

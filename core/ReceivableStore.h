@@ -55,8 +55,17 @@ public:
     size_t RecordCount() const override { return ticks_.size(); }
     bool IsTicked(size_t record) const override { return ticks_[record] != 0; }
     void SetTicked(size_t record, bool ticked) { ticks_.at(record) = ticked ? 1 : 0; }
-    // Columns 1 to 14; column 0 and anything outside gives an empty text.
-    std::wstring_view Text(size_t record, int column) const override;
+    // Columns 1 to 14; column 0 and anything outside gives an empty text. Inline: a caller that
+    // holds the store itself (the export) reads a cell without a call.
+    std::wstring_view Text(size_t record, int column) const override {
+        if (column < 1 || column > kTextColumns)
+            return {};
+        const Column& cells = columns_[static_cast<size_t>(column - 1)];
+        if (record >= cells.ends.size())
+            return {};
+        const size_t begin = record ? cells.ends[record - 1] : 0;
+        return std::wstring_view(cells.text.data() + begin, cells.ends[record] - begin);
+    }
 
     // What the texts take (two bytes a character), and what the store holds for them in all.
     size_t TextBytes() const { return TextCharacters() * sizeof(wchar_t); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "core/ReceivableStore.h"
 #include "tests/support/Cp1250.h"
 
 using namespace pelmora;
@@ -578,6 +579,22 @@ TEST(ExportContentPieces, TogetherTheyAreTheWholeFile) {
         EXPECT_EQ(sizes, c.sizes);
         EXPECT_EQ(joined, BuildExportContent(OwnCompany(), table, kCzech, kCp1250));
     }
+}
+
+// The list's own store is read by a way of its own: its pieces are the same bytes as a table's.
+TEST(ExportContentPieces, FromTheStoreTheSameBytes) {
+    const ReceivableTable table = NumberedRows(300, {0, 1, 5, 17, 18, 19, 250, 299});
+    ReceivableStore store;
+    for (size_t r = 0; r < table.RecordCount(); ++r) {
+        store.BeginRecord();
+        for (int c = 1; c < kReceivableColumnCount; ++c)
+            store.AppendCell(table.Text(r, c));
+        store.SetTicked(r, table.IsTicked(r));
+    }
+    std::string joined;
+    for (const std::string& piece : AllPieces(store, 65 + 3 * 280))
+        joined += piece;
+    EXPECT_EQ(joined, BuildExportContent(OwnCompany(), table, kCzech, kCp1250));
 }
 
 // A record that can't be converted stops the pieces where it stands, naming its first bad text,
