@@ -440,9 +440,10 @@ TEST(BuildExportContent, EveryRecordIsItsFieldsByTheirRules) {
                    std::to_wstring(1990 + d % 61);
         };
         // Texts above ASCII: hundreds of different ones, now and then one longer than its place.
+        // "À" has no byte in the code page, "á" the same one as its character's number.
         row[kColVS] = i % 7         ? std::to_wstring(random()) + std::to_wstring(random())
                       : i % 91 == 0 ? std::wstring(70, L'9') + L"\u00E1" + std::to_wstring(i)
-                                    : std::to_wstring(random() % 3000) + L"\u00E1";
+                                    : std::to_wstring(random() % 3000) + (i % 2 ? L"\u00E1" : L"\u00C0");
         row[kColKS] = std::to_wstring(random() % 100000);
         row[kColVystaveno] = date();
         row[kColSplatnost] = date();
