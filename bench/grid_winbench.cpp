@@ -2,9 +2,9 @@
 // windows build: no host, no frame, so that a change to the grid is measured in seconds. The
 // records are shaped as the stand-in host's generated company gives them (distinct document
 // numbers and VS, 700 days, a customer per hundred records, amounts as the platform writes money).
-// Measured: the first paint, Ctrl+A and Space in the list, each column's first and second header
-// click with every row selected, the first clicks again in three rounds, and a click with one row
-// selected.
+// Measured: the first paint, Ctrl+A and Space in the list (beside a bare list view's select-all),
+// each column's first and second header click with every row selected, the first clicks again in
+// three rounds, and a click with one row selected.
 // Usage (scripts/wine sets the prefix and the Czech locale):
 //   scripts/wine build/<tag>windows/bench/grid_winbench.exe [records]
 #include <windows.h>
@@ -114,6 +114,29 @@ void PrintPeakMemory() {
     std::printf("peak working set: %.0f MB\n", static_cast<double>(counters.PeakWorkingSetSize) / (1 << 20));
 }
 
+// What the list view itself takes to select every row, with nothing of the grid: a bare owner-data
+// list view of as many rows in a window of its own, not redrawn meanwhile. Wine's list view goes
+// through the rows one by one there; this is the floor under the grid's Ctrl+A.
+double BareSelectAll(long records) {
+    HWND top =
+        CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, 0, 0, 800,
+                                600, top, nullptr, nullptr, nullptr);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = 100;
+    ListView_InsertColumn(list, 0, &column);
+    ListView_SetItemCountEx(list, records, LVSICF_NOINVALIDATEALL);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    const double start = Now();
+    ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+    const double time = Now() - start;
+    if (ListView_GetSelectedCount(list) != static_cast<UINT>(records))
+        std::printf("the bare list view selected %u rows of %ld\n", ListView_GetSelectedCount(list), records);
+    DestroyWindow(top);
+    return time;
+}
+
 int Run(long records) {
     pelmora::ReceivableStore store;
     double start = Now();
@@ -156,6 +179,7 @@ int Run(long records) {
     Paint(list);
     std::printf("Ctrl+A %.1f ms, Space %.1f ms (the grid's part: no summary)\n", selectTime * 1e3,
                 (Now() - start) * 1e3);
+    std::printf("  a bare list view's select-all of as many rows %8.1f ms\n", BareSelectAll(records) * 1e3);
 
     std::printf("Sorting by a header click, every row selected (first click, second click):\n");
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
