@@ -40,10 +40,7 @@ bool WriteNewFile(const std::wstring& path, std::string_view bytes);
 unsigned long WriteToFile(void* file, std::string_view bytes);
 
 // How large the pieces of an export file are that are formatted and written one after another.
-// Small enough for the two pieces to stay in the processor's cache while one is formatted and the
-// other written (at 2 MB, formatting took twice as long), large enough that handing a piece to
-// the writer costs little (at 64 KB, the whole export took longer).
-inline constexpr size_t kExportPieceBytes = 256u << 10;
+inline constexpr size_t kExportPieceBytes = 2u << 20;
 
 // A new file made in pieces that gets its name only when it is complete, as WriteNewFile makes
 // one: the bytes go into a temporary file beside the path it is made for, and whatever has not
