@@ -400,8 +400,9 @@ public:
     void Put(char* dst, const ExportRecordField& field, std::wstring_view text) { PutInto<false>(dst, field, text); }
 
     // The same into a place that holds its padding already: "0" in a ZerosLeft place and after an
-    // Amount's first byte, spaces in a SpacesRight or Date place. Only the text's own bytes are written then. Inlined,
-    // so that a caller whose field is a constant gets the code of that field's rule and width alone.
+    // Amount's first byte, spaces in a SpacesRight or Date place. Only the text's own bytes are
+    // written then. Inlined, so that a caller whose field is a constant gets the code of that
+    // field's rule and width alone.
     [[gnu::always_inline]] void PutPadded(char* dst, const ExportRecordField& field, std::wstring_view text) {
         PutInto<true>(dst, field, text);
     }
@@ -467,7 +468,7 @@ private:
     [[gnu::always_inline]] void PutAmount(char* dst, size_t width, std::wstring_view text) {
         char digits[32];
         bool positive = false;
-        size_t length = HundredthsDigits(text, locale_, digits, positive);
+        const size_t length = HundredthsDigits(text, locale_, digits, positive);
         dst[0] = positive ? '+' : '-';
         for (size_t i = 0; i < length; ++i) {
             if (digits[i] != '.')
