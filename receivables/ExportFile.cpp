@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -37,13 +38,14 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     // Makes the file, unique beside the target: the target's name, a number, ".tmp". The
-    // system's reason when it can't, else ERROR_SUCCESS.
-    DWORD Create(const std::wstring& target) {
+    // system's reason when it can't, else ERROR_SUCCESS. share as CreateFileW's: whether
+    // more handles may open it meanwhile.
+    DWORD Create(const std::wstring& target, DWORD share = 0) {
         for (unsigned attempt = 0; attempt < 100; ++attempt) {
             path_ = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
                     std::to_wstring(GetTickCount() + attempt) + L".tmp";
             handle_.Reset(
-                CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+                CreateFileW(path_.c_str(), GENERIC_WRITE, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
             if (handle_ || GetLastError() != ERROR_FILE_EXISTS)
                 break;
         }
@@ -85,6 +87,75 @@ bool MoveToName(TemporaryFile& temp, const std::wstring& path) {
     }
     temp.Release();
     return true;
+}
+
+// Flushes a file on a thread of its own each time it is asked to, while the file is still being
+// written: the disk then takes the first pieces while the later ones are formatted, and the
+// flush before the file gets its name has little left to wait for. Through a handle of its own
+// where the system gives one, since Windows lets one request at a time through a synchronous
+// handle and the writes would wait for the flush.
+class FlushBehind {
+public:
+    FlushBehind(HANDLE file, const NewFile::Flusher& flush) : flush_(flush) {
+        own_.Reset(ReOpenFile(file, GENERIC_WRITE, FILE_SHARE_WRITE, 0));
+        file_ = own_ ? own_.Get() : file;
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~FlushBehind() { Finish(); }
+    FlushBehind(const FlushBehind&) = delete;
+    FlushBehind& operator=(const FlushBehind&) = delete;
+
+    // A flush asked for while one runs comes once after it.
+    void Ask() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            asked_ = true;
+        }
+        changed_.notify_all();
+    }
+    // Waits for the flushes asked for and closes the handle of its own: ERROR_SUCCESS, or the
+    // system's reason why the first that failed did.
+    DWORD Finish() {
+        if (thread_.joinable()) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                finished_ = true;
+            }
+            changed_.notify_all();
+            thread_.join();
+            own_.Reset();
+        }
+        return error_;
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return asked_ || finished_; });
+            if (!asked_)
+                return;
+            asked_ = false;
+            lock.unlock();
+            const DWORD result = flush_(file_);
+            lock.lock();
+            if (error_ == ERROR_SUCCESS)
+                error_ = result;
+        }
+    }
+
+    NewFile::Flusher flush_;
+    ui::FileHandle own_;
+    HANDLE file_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool asked_ = false, finished_ = false;
+    DWORD error_ = ERROR_SUCCESS;
+    std::thread thread_;
+};
+
+unsigned long FlushToDisk(void* file) {
+    return FlushFileBuffers(file) ? ERROR_SUCCESS : GetLastError();
 }
 
 }  // namespace
@@ -148,8 +219,11 @@ bool WriteNewFile(const std::wstring& path, std::string_view bytes) {
 
 class NewFile::Temporary : public TemporaryFile {};
 
-NewFile::NewFile(std::wstring path, Writer write)
-    : path_(std::move(path)), write_(write ? std::move(write) : Writer(WriteToFile)) {}
+NewFile::NewFile(std::wstring path, Writer write, Flusher flush, size_t flushEvery)
+    : path_(std::move(path)),
+      write_(write ? std::move(write) : Writer(WriteToFile)),
+      flush_(flush ? std::move(flush) : Flusher(FlushToDisk)),
+      flushEvery_(flushEvery) {}
 
 NewFile::~NewFile() = default;
 
@@ -159,9 +233,14 @@ void NewFile::Write(const std::function<bool(std::string&)>& next) {
     temp_ = std::make_unique<Temporary>();
     // When the file can't be made the pieces are still made to their end, as after a failed
     // write: a record that can't be converted is named first.
-    DWORD error = temp_->Create(path_);
+    DWORD error = temp_->Create(path_, FILE_SHARE_WRITE);
+    // The flushes' own handle is closed before the temporary file is removed, which can't be
+    // while a handle holds it open.
+    std::optional<FlushBehind> flushes;
 
     try {
+        if (error == ERROR_SUCCESS)
+            flushes.emplace(temp_->Handle(), flush_);
         // Two buffers: next fills one while the writer writes the other.
         std::string buffers[2];
         std::mutex mutex;
@@ -169,6 +248,7 @@ void NewFile::Write(const std::function<bool(std::string&)>& next) {
         int full = -1;  // the buffer handed to the writer and not written yet, or -1
         bool finished = false;
         std::thread writer([&] {
+            size_t unflushed = 0;  // written since a flush was last asked for
             std::unique_lock<std::mutex> lock(mutex);
             for (;;) {
                 changed.wait(lock, [&] { return full >= 0 || finished; });
@@ -177,6 +257,10 @@ void NewFile::Write(const std::function<bool(std::string&)>& next) {
                 const bool write = error == ERROR_SUCCESS;
                 lock.unlock();
                 const DWORD result = write ? write_(temp_->Handle(), buffers[full]) : ERROR_SUCCESS;
+                if (write && result == ERROR_SUCCESS && (unflushed += buffers[full].size()) >= flushEvery_) {
+                    unflushed = 0;
+                    flushes->Ask();
+                }
                 lock.lock();
                 if (result != ERROR_SUCCESS)
                     error = result;
@@ -204,10 +288,17 @@ void NewFile::Write(const std::function<bool(std::string&)>& next) {
             fill = 1 - fill;
         }
     } catch (...) {
+        flushes.reset();
         temp_.reset();
         throw;
     }
     try {
+        if (flushes) {
+            const DWORD flushed = flushes->Finish();
+            if (error == ERROR_SUCCESS)
+                error = flushed;
+            flushes.reset();
+        }
         if (error != ERROR_SUCCESS)
             ThrowFileError(path_, error);
         FlushAndClose(*temp_, path_);

@@ -41,6 +41,8 @@ unsigned long WriteToFile(void* file, std::string_view bytes);
 
 // How large the pieces of an export file are that are formatted and written one after another.
 inline constexpr size_t kExportPieceBytes = 2u << 20;
+// How much of a file being made in pieces is written between two flushes while it is made.
+inline constexpr size_t kExportFlushBytes = 16u << 20;
 
 // A new file made in pieces that gets its name only when it is complete, as WriteNewFile makes
 // one: the bytes go into a temporary file beside the path it is made for, and whatever has not
@@ -50,15 +52,20 @@ public:
     // Writes bytes at the end of a file (a HANDLE): ERROR_SUCCESS, or the system's reason why
     // it can't. Tests put in one that fails.
     using Writer = std::function<unsigned long(void* file, std::string_view bytes)>;
-    // Nothing is made yet. Without a writer the system's WriteFile writes.
-    explicit NewFile(std::wstring path, Writer write = {});
+    // Flushes what has been written to a file (a HANDLE) to the disk: ERROR_SUCCESS, or the
+    // system's reason why it can't. Tests put in one that fails.
+    using Flusher = std::function<unsigned long(void* file)>;
+    // Nothing is made yet. Without a writer the system's WriteFile writes; without a flusher the
+    // system's FlushFileBuffers flushes, each time flushEvery bytes more have been written.
+    explicit NewFile(std::wstring path, Writer write = {}, Flusher flush = {}, size_t flushEvery = kExportFlushBytes);
     ~NewFile();
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
 
     // Writes the pieces that next makes, in their order, and flushes them to the disk. next
     // replaces the buffer's bytes with the next piece and says false when there are no more; it
-    // runs on the calling thread while the piece before is written on a second one. What next
+    // runs on the calling thread while the piece before is written on a second one, and what is
+    // written is flushed on a third one as it grows, so that the disk works meanwhile. What next
     // throws passes on and comes before a failure to write: next is still called to its end when
     // a write failed. A failure to write throws pelmora::Error naming the path with the system's
     // reason. After either the temporary file is gone. Called once.
@@ -72,6 +79,8 @@ private:
     class Temporary;
     std::wstring path_;
     Writer write_;
+    Flusher flush_;
+    size_t flushEvery_;
     std::unique_ptr<Temporary> temp_;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -148,7 +149,8 @@ void WriteExport(pelmora::NewFile& file, const pelmora::ReceivableRecords& recor
 }
 
 // Written a piece at a time, the file is the one-string builder's bytes: a file of whole pieces,
-// one a line over, the header alone, many small pieces, and pieces larger than the file.
+// one a line over, the header alone, many small pieces, and pieces larger than the file. It is
+// flushed every two lines as it is written, through a handle of its own, and still takes its name.
 TEST(NewFile, TheFileIsTheWholeExportWhateverThePieces) {
     struct Case {
         const char* what;
@@ -171,11 +173,30 @@ TEST(NewFile, TheFileIsTheWholeExportWhateverThePieces) {
             ticked.push_back(r);
         const pelmora::ReceivableTable table = Receivables(c.rows, ticked);
         const std::wstring target = folder.File(L"0115DF.DAT");
-        pelmora::NewFile file(target);
+        std::atomic<int> flushes{0};
+        std::atomic<void*> written{nullptr}, flushed{nullptr};
+        pelmora::NewFile file(
+            target,
+            [&](void* handle, std::string_view bytes) {
+                written = handle;
+                return pelmora::WriteToFile(handle, bytes);
+            },
+            [&](void* handle) -> unsigned long {
+                ++flushes;
+                flushed = handle;
+                return FlushFileBuffers(handle) ? ERROR_SUCCESS : GetLastError();
+            },
+            2 * kLine);
         WriteExport(file, table, c.limit);
         EXPECT_TRUE(file.Name(target));
-        EXPECT_EQ(ReadBytes(target), pelmora::BuildExportContent(kOwnCompany, table, kCzech, pelmora::ToAnsiCodePage));
+        const std::string content = pelmora::BuildExportContent(kOwnCompany, table, kCzech, pelmora::ToAnsiCodePage);
+        EXPECT_EQ(ReadBytes(target), content);
         EXPECT_EQ(folder.Names(), std::vector<std::wstring>{L"0115DF.DAT"});
+        // Flushed while written once the file has grown to two lines.
+        EXPECT_EQ(flushes > 0, content.size() >= 2 * kLine) << flushes << " flushes of " << content.size() << " bytes";
+        // Not through the writer's handle, which a flush would hold up on Windows.
+        if (flushes > 0)
+            EXPECT_NE(flushed.load(), written.load());
     }
 }
 
@@ -205,26 +226,29 @@ TEST(NewFile, TakesOnlyAFreeNameAndLeavesNothingUnnamed) {
     EXPECT_EQ(names, (std::vector<std::wstring>{L"0115DF.DAT", L"0115DF01.DAT", L"0115DF02.DAT"}));
 }
 
-// A record that can't be converted, in any piece, or a write that fails at any piece: no file is
-// left, not even the temporary one. A bad record is named before any failure to write, as when
-// the whole file was formatted before writing: the pieces are still made to their end.
+// A record that can't be converted, in any piece, or a write or a flush meanwhile that fails: no
+// file is left, not even the temporary one. A bad record is named before any failure to write, as
+// when the whole file was formatted before writing: the pieces are still made to their end.
 TEST(NewFile, AFailureInAnyPieceLeavesNoFile) {
     struct Case {
         const char* what;
         bool missingFolder;  // the file can't even be made
         int failingWrite;    // 1 for the first piece, 0 for none
+        bool failingFlush;   // the first flush while writing
         size_t badRecord;    // 0 for none
         std::wstring named;  // in the error's text; the target when empty
     };
     const Case cases[] = {
-        {"a bad record in the first piece", false, 0, 1, L"'x1'"},
-        {"a bad record in the fourth piece", false, 0, 6, L"'x6'"},
-        {"a bad record in the last piece", false, 0, 19, L"'x19'"},
-        {"the first write fails", false, 1, 0, L""},
-        {"the third write fails", false, 3, 0, L""},
-        {"the third write fails, then a bad record", false, 3, 17, L"'x17'"},
-        {"the file can't be made", true, 0, 0, L""},
-        {"the file can't be made, and a bad record", true, 0, 12, L"'x12'"},
+        {"a bad record in the first piece", false, 0, false, 1, L"'x1'"},
+        {"a bad record in the fourth piece", false, 0, false, 6, L"'x6'"},
+        {"a bad record in the last piece", false, 0, false, 19, L"'x19'"},
+        {"the first write fails", false, 1, false, 0, L""},
+        {"the third write fails", false, 3, false, 0, L""},
+        {"the third write fails, then a bad record", false, 3, false, 17, L"'x17'"},
+        {"a flush while writing fails", false, 0, true, 0, L""},
+        {"a flush while writing fails, and a bad record", false, 0, true, 15, L"'x15'"},
+        {"the file can't be made", true, 0, false, 0, L""},
+        {"the file can't be made, and a bad record", true, 0, false, 12, L"'x12'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,11 +261,20 @@ TEST(NewFile, AFailureInAnyPieceLeavesNoFile) {
             table.At(c.badRecord)[pelmora::kColCelkem] = L"x" + std::to_wstring(c.badRecord);
         const std::wstring target = c.missingFolder ? folder.File(L"missing\\0115DF.DAT") : folder.File(L"0115DF.DAT");
         int writes = 0;
-        pelmora::NewFile file(target, [&](void* handle, std::string_view bytes) -> unsigned long {
-            if (++writes == c.failingWrite)
-                return ERROR_DISK_FULL;
-            return pelmora::WriteToFile(handle, bytes);
-        });
+        std::atomic<int> flushes{0};
+        pelmora::NewFile file(
+            target,
+            [&](void* handle, std::string_view bytes) -> unsigned long {
+                if (++writes == c.failingWrite)
+                    return ERROR_DISK_FULL;
+                return pelmora::WriteToFile(handle, bytes);
+            },
+            [&](void* handle) -> unsigned long {
+                if (++flushes == 1 && c.failingFlush)
+                    return ERROR_DISK_FULL;
+                return FlushFileBuffers(handle) ? ERROR_SUCCESS : GetLastError();
+            },
+            1);
         pelmora::ExportContentPieces content(kOwnCompany, table, kCzech, pelmora::ToAnsiCodePage);
         size_t pieces = 0;
         try {
