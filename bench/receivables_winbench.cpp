@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -375,24 +376,32 @@ int Run(long receivables, int repeats) {
     };
     // The export's file alone, as WriteExportFile makes it, without the counter and the marks.
     const std::wstring alone = pelmora::ProgramDirectory() + L"\\bench-alone.bin";
-    auto writeAlone = [&] {
+    // Without a flush meanwhile it is flushed only at its end, as the export was made before.
+    auto writeAlone = [&](size_t flushEvery) {
         const double begin = Now();
         pelmora::ExportContentPieces pieces(frame->Client(), frame->Records(), pelmora::UserLocaleFormat(),
                                             pelmora::ToAnsiCodePage);
-        pelmora::NewFile file(alone);
+        pelmora::NewFile file(alone, {}, {}, flushEvery);
         file.Write([&pieces](std::string& piece) { return pieces.Next(piece, pelmora::kExportPieceBytes); });
         file.Name(alone);
         const double took = Now() - begin;
         DeleteFileW(alone.c_str());
         return took;
     };
-    std::vector<double> exports, builds, writes, flushedWrites, alones;
+    std::vector<double> exports, builds, writes, flushedWrites, alones, alonesFlushedAtEnd;
     const int turns = std::max(repeats * 3, 9);
     for (int i = 0; i < turns; ++i) {
         double begin = Now();
         frame->WriteExportFile();
         exports.push_back(Now() - begin);
-        alones.push_back(writeAlone());
+        // The two ways of flushing take turns at going first.
+        if (i % 2) {
+            alonesFlushedAtEnd.push_back(writeAlone(SIZE_MAX));
+            alones.push_back(writeAlone(pelmora::kExportFlushBytes));
+        } else {
+            alones.push_back(writeAlone(pelmora::kExportFlushBytes));
+            alonesFlushedAtEnd.push_back(writeAlone(SIZE_MAX));
+        }
         begin = Now();
         const std::string again = pelmora::BuildExportContent(frame->Client(), frame->Records(),
                                                               pelmora::UserLocaleFormat(), pelmora::ToAnsiCodePage);
@@ -415,6 +424,15 @@ int Run(long receivables, int repeats) {
                 exportTime / flushedTime);
     std::printf("  the export's file alone (records, file)    %8.1f ms  -> %.2f x flushed\n", median(alones) * 1e3,
                 median(alones) / flushedTime);
+    // The first of the two after the kept export file takes longer than the second, after a
+    // removed one, whichever it is: the turns' differences, taken in both orders, tell the two
+    // ways apart better than their medians.
+    double saved = 0;
+    for (size_t i = 0; i < alones.size(); ++i)
+        saved += alonesFlushedAtEnd[i] - alones[i];
+    std::printf("  the same, flushed only at its end          %8.1f ms  -> %.2f x flushed; %.1f ms more a file\n",
+                median(alonesFlushedAtEnd) * 1e3, median(alonesFlushedAtEnd) / flushedTime,
+                saved / static_cast<double>(alones.size()) * 1e3);
     std::printf("  writing the same bytes, not flushed        %8.1f ms  -> %.2f x\n", writeTime * 1e3,
                 exportTime / writeTime);
     std::printf("  fastest turns: export %.1f ms, flushed %.1f ms, not flushed %.1f ms\n", least(exports) * 1e3,
