@@ -14,6 +14,7 @@
 
 #include "core/Error.h"
 #include "core/ReceivableStore.h"
+#include "core/ShortHash.h"
 
 namespace pelmora {
 namespace {
@@ -257,32 +258,9 @@ void PutValue(char* dst, const ExportRecordField& field, std::string_view value)
     }
 }
 
-// A hash of a short text, eight bytes at a time: the caches below look up a text for every cell.
+// The caches below look up a text for every cell.
 uint64_t HashShortText(std::wstring_view text) {
-    const char* p = reinterpret_cast<const char*>(text.data());
-    const size_t bytes = text.size() * sizeof(wchar_t);
-    constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
-    uint64_t hash = (bytes + 1) * kMix;
-    uint64_t word = 0;
-    if (bytes >= 8) {
-        size_t at = 0;
-        for (; at + 8 < bytes; at += 8) {
-            std::memcpy(&word, p + at, 8);
-            hash = (hash ^ word) * kMix;
-            hash ^= hash >> 29;
-        }
-        std::memcpy(&word, p + bytes - 8, 8);  // the last eight bytes, overlapping the word before
-    } else {
-        for (size_t at = 0; at < bytes; ++at)
-            word |= static_cast<uint64_t>(static_cast<unsigned char>(p[at])) << (8 * at);
-    }
-    // Every bit of the text into the low bits, which pick the slot.
-    hash ^= word;
-    hash ^= hash >> 33;
-    hash *= 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 33;
-    hash *= 0xC4CEB9FE1A85EC53ull;
-    return hash ^ (hash >> 33);
+    return HashShortBytes(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
 }
 
 // Whether two texts of count characters are the same, eight bytes at a time.

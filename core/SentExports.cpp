@@ -5,6 +5,8 @@
 #include <exception>
 #include <system_error>
 
+#include "core/ShortHash.h"
+
 namespace pelmora {
 namespace {
 
@@ -63,12 +65,7 @@ public:
     }
 
 private:
-    uint64_t Hash(const char* value) const {
-        uint64_t hash = 14695981039346656037u;
-        for (size_t i = 0; i < width_; ++i)
-            hash = (hash ^ static_cast<unsigned char>(value[i])) * 1099511628211u;
-        return hash ^ (hash >> 29);
-    }
+    uint64_t Hash(const char* value) const { return HashShortBytes(value, width_); }
 
     size_t offset_ = 0;
     size_t width_;
