@@ -54,18 +54,44 @@ public:
         for (const auto& entry : keys) {
             if (entry.first.size() != kExportKeyLength)
                 continue;  // no record's key
-            const uint64_t bit = Hash(entry.first.data() + offset_) & mask_;
+            const uint64_t bit = Hash(entry.first.data() + offset_, width_) & mask_;
             bits_[bit / 64] |= uint64_t{1} << (bit % 64);
         }
     }
     // The field's bytes as they stand in a key.
-    bool MayHold(const char* value) const {
-        const uint64_t bit = Hash(value) & mask_;
-        return (bits_[bit / 64] >> (bit % 64)) & 1;
+    bool MayHold(const char* value) const { return Has(Hash(value, width_)); }
+    // The same for the text of a ZerosLeft field when the field writer puts it into its place as
+    // it is: ASCII of at most the place's width, padded with zeros on the left. Nothing for any
+    // other text, which has to be written as the field first.
+    std::optional<bool> MayHoldZerosLeftText(std::wstring_view text) const {
+        if (text.size() > width_ || text.size() > kLongestField)
+            return std::nullopt;
+        char bytes[kLongestField];
+        size_t n = 0;
+        uint32_t bits = 0;
+        for (wchar_t c : text) {
+            bits |= static_cast<uint32_t>(c);
+            if (n != 0 || c != L'0')
+                bytes[n++] = static_cast<char>(c);
+        }
+        if (bits >= 0x80)
+            return std::nullopt;
+        return Has(HashShortBytes(bytes, n));
     }
 
 private:
-    uint64_t Hash(const char* value) const { return HashShortBytes(value, width_); }
+    static constexpr size_t kLongestField = 32;
+    // Without the leading zeros, so that a ZerosLeft field's text hashes as its field does.
+    static uint64_t Hash(const char* value, size_t width) {
+        size_t skip = 0;
+        while (skip < width && value[skip] == '0')
+            ++skip;
+        return HashShortBytes(value + skip, width - skip);
+    }
+    bool Has(uint64_t hash) const {
+        const uint64_t bit = hash & mask_;
+        return (bits_[bit / 64] >> (bit % 64)) & 1;
+    }
 
     size_t offset_ = 0;
     size_t width_;
@@ -77,6 +103,8 @@ private:
 // the total, for those without VS.
 constexpr size_t kVsKeyField = 0;
 constexpr size_t kTotalKeyField = 5;
+static_assert(kExportRecordFields[kVsKeyField].column == kColVS &&
+              kExportRecordFields[kVsKeyField].rule == ExportFieldRule::ZerosLeft);
 
 // From this many records on, a second thread pays for itself.
 constexpr size_t kMatchInTwoFrom = 20000;
@@ -245,8 +273,10 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
             char field[kExportKeyLength];
             std::string key;
             for (size_t r = from; r < to; ++r) {
-                // A field that can't be converted fails the whole key as well.
-                if (!writer.KeyField(records, r, kVsKeyField, field) || !byVs.MayHold(field))
+                // A field that can't be converted fails the whole key as well. Most VS are ASCII
+                // and are looked up as they stand in the list.
+                const std::optional<bool> vs = byVs.MayHoldZerosLeftText(records.Text(r, kColVS));
+                if (vs ? !*vs : (!writer.KeyField(records, r, kVsKeyField, field) || !byVs.MayHold(field)))
                     continue;
                 if (!writer.KeyField(records, r, kTotalKeyField, field) || !byTotal.MayHold(field))
                     continue;

@@ -661,7 +661,7 @@ std::optional<std::string> PlainKey(const ReceivableTable::Row& row) {
 // The list's records are matched by their VS and total first and by the whole key only where those
 // stand in some file; the marks, "maybe sent" and tooltips are those of building every record's key
 // the plain way and looking it up. The fields' values are drawn from pools that hold what the quick
-// ways might get wrong: VS empty, non-ASCII, zero-filled or longer than its field; totals with more
+// ways might get wrong: VS empty, all zeros, non-ASCII, zero-filled or longer than its field; totals with more
 // than two decimals, written differently for one value, negative, zero or no number; dates that
 // don't convert; what is left to pay not a number (it takes no part in the key).
 TEST(SentExports, QuickMatchingMarksAsEveryKeyLookedUp) {
@@ -676,6 +676,7 @@ TEST(SentExports, QuickMatchingMarksAsEveryKeyLookedUp) {
                                           L"2025000003",
                                           L"2025000004",
                                           L"7",
+                                          L"000",
                                           L"12 34"};
     const std::vector<std::wstring> totals = {L"1234,5", L"1234,50",   L"10,125", L"10,1250", L"-250,5", L"0",
                                               L"100",    L"99999,999", L"12.5",   L"",        L"0,001",  L"1e3"};
