@@ -360,7 +360,16 @@ int Run(long receivables, int repeats) {
     // 3. The export of every row, beside writing the same bytes into the same folder. The disk's
     // times vary a lot from one write to the next, so the three are taken in turns, many times,
     // and their medians compared.
-    auto previous = pelmora::ui::SetMessageBoxHook([](const pelmora::ui::MessageBoxCall&) { return IDOK; });
+    // Every written file is removed before the next write. On these virtual machines a large
+    // flushed write right after another takes about three times as long as one after a file's
+    // removal, so the export and the writes it is compared with all come after a removal.
+    std::wstring exported;  // the path that the export's box names
+    auto previous = pelmora::ui::SetMessageBoxHook([&exported](const pelmora::ui::MessageBoxCall& box) {
+        const size_t at = box.text.find(L"souboru ");
+        if (at != std::wstring::npos)
+            exported = box.text.substr(at + 8);
+        return IDOK;
+    });
     const std::string content = pelmora::BuildExportContent(frame->Client(), frame->Records(),
                                                             pelmora::UserLocaleFormat(), pelmora::ToAnsiCodePage);
     const std::wstring plain = pelmora::ProgramDirectory() + L"\\bench-plain.bin";
@@ -372,7 +381,10 @@ int Run(long receivables, int repeats) {
         if (flush)
             FlushFileBuffers(file);
         CloseHandle(file);
-        return Now() - begin;
+        const double took = Now() - begin;
+        if (flush)
+            DeleteFileW(plain.c_str());
+        return took;
     };
     // The export's file alone, as WriteExportFile makes it, without the counter and the marks.
     const std::wstring alone = pelmora::ProgramDirectory() + L"\\bench-alone.bin";
@@ -394,6 +406,8 @@ int Run(long receivables, int repeats) {
         double begin = Now();
         frame->WriteExportFile();
         exports.push_back(Now() - begin);
+        if (!exported.empty() && !DeleteFileW(exported.c_str()))
+            std::printf("the export's file %ls could not be removed\n", exported.c_str());
         // The two ways of flushing take turns at going first.
         if (i % 2) {
             alonesFlushedAtEnd.push_back(writeAlone(SIZE_MAX));
