@@ -324,12 +324,13 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
 }
 
 void SentExports::MarkKnownKeys() {
-    std::unordered_map<const KeyFiles*, uint32_t> listed;  // records of the list per key
     for (const auto& [record, entry] : keyOf_)
-        ++listed[entry];
+        entry->listed = 0;
+    for (const auto& [record, entry] : keyOf_)
+        ++entry->listed;
     marks_.assign(listed_, Mark::None);
     for (const auto& [record, entry] : keyOf_)
-        marks_[record] = listed[entry] <= entry->mostInOneFile ? Mark::Sent : Mark::Maybe;
+        marks_[record] = entry->listed <= entry->mostInOneFile ? Mark::Sent : Mark::Maybe;
 }
 
 void SentExports::AddWritten(SentFile file, std::vector<size_t> records) {

@@ -124,6 +124,9 @@ private:
         std::vector<uint32_t> files;   // indices in files_
         std::vector<uint32_t> counts;  // per file: how many of its records have the key
         uint32_t mostInOneFile = 0;
+        // The records of the list with the key, as MarkKnownKeys counted them last: kept with the
+        // key, so that counting needs no map of its own.
+        mutable uint32_t listed = 0;
     };
     enum class Mark : uint8_t { None, Sent, Maybe };
     void Recount();
