@@ -195,8 +195,9 @@ TEST(NewFile, TheFileIsTheWholeExportWhateverThePieces) {
         // Flushed while written once the file has grown to two lines.
         EXPECT_EQ(flushes > 0, content.size() >= 2 * kLine) << flushes << " flushes of " << content.size() << " bytes";
         // Not through the writer's handle, which a flush would hold up on Windows.
-        if (flushes > 0)
+        if (flushes > 0) {
             EXPECT_NE(flushed.load(), written.load());
+        }
     }
 }
 
