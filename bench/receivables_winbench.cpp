@@ -438,9 +438,8 @@ int Run(long receivables, int repeats) {
                 exportTime / flushedTime);
     std::printf("  the export's file alone (records, file)    %8.1f ms  -> %.2f x flushed\n", median(alones) * 1e3,
                 median(alones) / flushedTime);
-    // The first of the two after the kept export file takes longer than the second, after a
-    // removed one, whichever it is: the turns' differences, taken in both orders, tell the two
-    // ways apart better than their medians.
+    // Which of the two goes first changes its time, as the disk's times do from turn to turn: the
+    // turns' differences, taken in both orders, tell the two ways apart better than their medians.
     double saved = 0;
     for (size_t i = 0; i < alones.size(); ++i)
         saved += alonesFlushedAtEnd[i] - alones[i];

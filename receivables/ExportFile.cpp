@@ -154,10 +154,6 @@ private:
     std::thread thread_;
 };
 
-unsigned long FlushToDisk(void* file) {
-    return FlushFileBuffers(file) ? ERROR_SUCCESS : GetLastError();
-}
-
 }  // namespace
 
 std::string ToAnsiCodePage(std::wstring_view text) {
@@ -205,6 +201,10 @@ unsigned long WriteToFile(void* file, std::string_view bytes) {
         done += written;
     }
     return ERROR_SUCCESS;
+}
+
+unsigned long FlushToDisk(void* file) {
+    return FlushFileBuffers(file) ? ERROR_SUCCESS : GetLastError();
 }
 
 bool WriteNewFile(const std::wstring& path, std::string_view bytes) {

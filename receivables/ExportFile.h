@@ -39,6 +39,10 @@ bool WriteNewFile(const std::wstring& path, std::string_view bytes);
 // system's reason why it can't.
 unsigned long WriteToFile(void* file, std::string_view bytes);
 
+// Flushes what has been written to the file (a HANDLE) to the disk with FlushFileBuffers:
+// ERROR_SUCCESS, or the system's reason why it can't.
+unsigned long FlushToDisk(void* file);
+
 // How large the pieces of an export file are that are formatted and written one after another.
 inline constexpr size_t kExportPieceBytes = 2u << 20;
 // How much of a file being made in pieces is written between two flushes while it is made.

@@ -184,7 +184,7 @@ TEST(NewFile, TheFileIsTheWholeExportWhateverThePieces) {
             [&](void* handle) -> unsigned long {
                 ++flushes;
                 flushed = handle;
-                return FlushFileBuffers(handle) ? ERROR_SUCCESS : GetLastError();
+                return pelmora::FlushToDisk(handle);
             },
             2 * kLine);
         WriteExport(file, table, c.limit);
@@ -273,7 +273,7 @@ TEST(NewFile, AFailureInAnyPieceLeavesNoFile) {
             [&](void* handle) -> unsigned long {
                 if (++flushes == 1 && c.failingFlush)
                     return ERROR_DISK_FULL;
-                return FlushFileBuffers(handle) ? ERROR_SUCCESS : GetLastError();
+                return pelmora::FlushToDisk(handle);
             },
             1);
         pelmora::ExportContentPieces content(kOwnCompany, table, kCzech, pelmora::ToAnsiCodePage);
