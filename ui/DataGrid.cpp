@@ -402,13 +402,18 @@ void DataGrid::ClearSelection() {
 
 // Wine: a state change of every row (LVM_SETITEMSTATE for row -1) visits every row and
 // invalidates each one on its own, over a second for 100,000 rows; without redrawing meanwhile,
-// one repaint does.
+// one repaint does. Each visit also measures the row's box, and with a full-row selection that
+// nearly doubles the time (a million rows: 630 against 340 ms), so the rows are set without it;
+// nothing is drawn or hit before the style is back.
 void DataGrid::SetEveryRowState(UINT state, UINT mask) {
     HWND list = list_.Hwnd();
     if (state == 0 && mask == LVIS_SELECTED && ListView_GetSelectedCount(list) == 0)
         return;
+    const DWORD extended = ListView_GetExtendedListViewStyle(list);
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT, 0);
     ListView_SetItemState(list, -1, state, mask);
+    ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT, extended);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, FALSE);
 }

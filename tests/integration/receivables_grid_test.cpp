@@ -51,6 +51,12 @@ TEST_F(GridTest, CtrlASelectsAllAndSpaceTicksThem) {
     Select(0);
     Key('A', true);
     EXPECT_EQ(ListView_GetSelectedCount(list), 4u);
+    // A row is still hit anywhere along it, as a full-row selection has it.
+    RECT rc{};
+    ListView_GetSubItemRect(list, 1, 3, LVIR_BOUNDS, &rc);
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{rc.left + 5, rc.top + 3};
+    EXPECT_EQ(ListView_HitTest(list, &hit), 1);
     Key(VK_SPACE);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_TRUE(r.IsTicked(i)) << i;
