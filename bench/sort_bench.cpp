@@ -1,8 +1,8 @@
 // Ranking a column of a million records by a collation shaped as the platform's (two bytes of
-// primary weight a character, then the other levels), as a header click does: all distinct
-// numbers, as the VS column; a few hundred dates; two values, as the KS column. Each through the
-// composed keys and, for the numbers, straight through the collation. Fresh memory is a large part
-// of the cost on some machines, and counts here as it does there.
+// primary weight a character, then the other levels), as a header click does: all distinct numbers,
+// as the VS column; a few hundred dates; two values, as the KS column; amounts, about one in four
+// distinct. Each through the composed keys and, for the numbers, straight through the collation.
+// Fresh memory is a large part of the cost on some machines, and counts here as it does there.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -27,8 +27,14 @@ bool PlatformShapedKey(std::wstring_view text, std::string& key) {
     return true;
 }
 
+// Money as the platform writes it, "123456,78".
+std::wstring Amount(size_t cents) {
+    const std::wstring fraction = std::to_wstring(100 + cents % 100);
+    return std::to_wstring(cents / 100) + L"," + fraction.substr(1);
+}
+
 const std::vector<std::wstring>& Column(int kind) {
-    static std::vector<std::wstring> columns[3];
+    static std::vector<std::wstring> columns[4];
     std::vector<std::wstring>& column = columns[kind];
     if (column.empty()) {
         column.reserve(kRecords);
@@ -37,8 +43,10 @@ const std::vector<std::wstring>& Column(int kind) {
                 column.push_back(L"25" + std::to_wstring(10000000 + (i * 7919) % 89999999));
             else if (kind == 1)
                 column.push_back(std::to_wstring(1 + i % 28) + L"." + std::to_wstring(1 + i % 12) + L".2025");
-            else
+            else if (kind == 2)
                 column.push_back(i % 9 ? L"0308" : L"");
+            else
+                column.push_back(Amount(((i * 7919) % 250000 + 100) * 100 + i % 100));
         }
     }
     return column;
@@ -59,6 +67,7 @@ BENCHMARK(BM_TextRanks)
     ->Args({0, 0})
     ->Args({1, 1})
     ->Args({2, 1})
+    ->Args({3, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -41,6 +41,10 @@ public:
         Resize(std::min<uint64_t>(largest_, 4096));
     }
 
+    // Asks for the slot of a text (hash) to be brought into the cache ahead of its Find: a table
+    // of many texts is far larger than the cache, and its slots are met in no order.
+    void Prefetch(uint32_t hash) const { __builtin_prefetch(&slots_[(uint64_t{hash} * slots_.size()) >> 32]); }
+
     // The index of the text (hash) of record r, which is added with the next index when new.
     template <class SameText>
     uint32_t Find(uint32_t hash, uint32_t nextId, const SameText& sameText) {
@@ -88,16 +92,24 @@ private:
     size_t used_ = 0;
 };
 
-// The index of record r's text among the distinct texts met so far (known by their first record),
-// the next index when it is new, which is added.
-uint32_t FindOrAdd(TextTable& table, std::vector<uint32_t>& firstRecord, uint32_t r, const RecordText& textOf) {
-    const std::wstring_view text = textOf(r);
+// The index of record r's text (hash) among the distinct texts met so far (known by their first
+// record), the next index when it is new, which is added.
+uint32_t FindOrAdd(TextTable& table,
+                   std::vector<uint32_t>& firstRecord,
+                   uint32_t r,
+                   std::wstring_view text,
+                   uint32_t hash,
+                   const RecordText& textOf) {
     const auto nextId = static_cast<uint32_t>(firstRecord.size());
-    const uint32_t id =
-        table.Find(Hash32(text), nextId, [&](uint32_t known) { return textOf(firstRecord[known]) == text; });
+    const uint32_t id = table.Find(hash, nextId, [&](uint32_t known) { return textOf(firstRecord[known]) == text; });
     if (id == nextId)
         firstRecord.push_back(r);
     return id;
+}
+
+uint32_t FindOrAdd(TextTable& table, std::vector<uint32_t>& firstRecord, uint32_t r, const RecordText& textOf) {
+    const std::wstring_view text = textOf(r);
+    return FindOrAdd(table, firstRecord, r, text, Hash32(text), textOf);
 }
 
 // Whether a column is worth looking through for equal texts is told from records spread evenly
@@ -127,9 +139,28 @@ DistinctTexts CollectDistinct(size_t count, const RecordText& textOf) {
     distinct.idOf.resize(count);
     distinct.firstRecord.reserve(count);  // reserved, touched only as it fills
     TextTable table(count);
+    // Each record's text and hash are taken a few records ahead of its lookup, and its slot asked
+    // for then, so that the lookups don't wait for memory one after another.
+    constexpr size_t kAhead = 16;
+    struct Ahead {
+        std::wstring_view text;
+        uint32_t hash;
+    } ahead[kAhead];
+    auto takeAhead = [&](size_t r) {
+        Ahead& next = ahead[r % kAhead];
+        next.text = textOf(r);
+        next.hash = Hash32(next.text);
+        table.Prefetch(next.hash);
+    };
+    for (size_t r = 0; r < std::min(count, kAhead); ++r)
+        takeAhead(r);
     for (size_t r = 0; r < count; ++r) {
         table.MakeRoom(r);
-        distinct.idOf[r] = FindOrAdd(table, distinct.firstRecord, static_cast<uint32_t>(r), textOf);
+        const Ahead taken = ahead[r % kAhead];
+        if (r + kAhead < count)
+            takeAhead(r + kAhead);
+        distinct.idOf[r] =
+            FindOrAdd(table, distinct.firstRecord, static_cast<uint32_t>(r), taken.text, taken.hash, textOf);
     }
     return distinct;
 }
