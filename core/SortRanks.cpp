@@ -306,32 +306,42 @@ void AppendKey(std::wstring_view text, const SortKeyFunction& sortKey, std::stri
     }
 }
 
-// A distinct text by the first 24 bytes of its key, as three numbers: they decide most comparisons
-// without touching any key (a number or a document's number fits whole). The keys themselves are
-// not kept: only texts that agree in those bytes have theirs made again, to be told apart.
+// A distinct text by the first 20 bytes of its key, as three numbers: they decide most comparisons
+// without touching any key (a number or a document's number of ten characters fits whole). The
+// keys themselves are not kept: only texts that agree in those bytes have theirs made again, to
+// be told apart. 24 bytes a text: a million of them is fresh memory enough.
+constexpr size_t kPrefixBytes = 20;
+
 struct KeyPrefix {
-    uint64_t words[3];
+    uint64_t high;
+    uint64_t middle;
+    uint32_t low;
     uint32_t id;
 };
 
+uint64_t BigEndian(const unsigned char* bytes, size_t count) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
 KeyPrefix PrefixOf(std::string_view key, uint32_t id) {
-    KeyPrefix prefix{{0, 0, 0}, id};
-    for (size_t w = 0; w < 3; ++w)
-        for (size_t i = 8 * w; i < 8 * w + 8; ++i)
-            prefix.words[w] = (prefix.words[w] << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    return prefix;
+    unsigned char bytes[kPrefixBytes] = {};
+    std::memcpy(bytes, key.data(), std::min(key.size(), kPrefixBytes));
+    return KeyPrefix{BigEndian(bytes, 8), BigEndian(bytes + 8, 8), static_cast<uint32_t>(BigEndian(bytes + 16, 4)), id};
 }
 
 bool SamePrefix(const KeyPrefix& a, const KeyPrefix& b) {
-    return a.words[0] == b.words[0] && a.words[1] == b.words[1] && a.words[2] == b.words[2];
+    return a.high == b.high && a.middle == b.middle && a.low == b.low;
 }
 
 bool PrefixBefore(const KeyPrefix& a, const KeyPrefix& b) {
-    if (a.words[0] != b.words[0])
-        return a.words[0] < b.words[0];
-    if (a.words[1] != b.words[1])
-        return a.words[1] < b.words[1];
-    return a.words[2] < b.words[2];
+    if (a.high != b.high)
+        return a.high < b.high;
+    if (a.middle != b.middle)
+        return a.middle < b.middle;
+    return a.low < b.low;
 }
 
 // Per distinct text (per record when every record stands for its own), its rank in key order.
@@ -363,7 +373,7 @@ std::vector<uint32_t> RankKeys(const DistinctTexts& distinct,
             begin = end;
             continue;
         }
-        // Texts alike in their first 24 bytes: their whole keys decide.
+        // Texts alike in their first bytes: their whole keys decide.
         keys.clear();
         spans.clear();
         group.clear();
@@ -409,19 +419,36 @@ std::vector<uint32_t> TextRanks(size_t count, const RecordText& textOf, const So
     return ranks;
 }
 
-std::vector<uint32_t> OrderByRank(const std::vector<uint32_t>& ranks, bool ascending) {
+void OrderByRank(const std::vector<uint32_t>& ranks, bool ascending, std::vector<uint32_t>& order) {
+    order.resize(ranks.size());
     if (ranks.empty())
-        return {};
-    // A counting sort by rank: stable, so equal ranks stay in record order either way.
+        return;
     const uint32_t top = *std::max_element(ranks.begin(), ranks.end());
     auto sortKey = [&](size_t r) { return ascending ? ranks[r] : top - ranks[r]; };
+    // As many ranks as records, each once (a column of distinct texts): a record's rank is its
+    // place.
+    if (static_cast<size_t>(top) + 1 == ranks.size()) {
+        std::vector<bool> placed(ranks.size());
+        size_t r = 0;
+        for (; r < ranks.size() && !placed[sortKey(r)]; ++r) {
+            placed[sortKey(r)] = true;
+            order[sortKey(r)] = static_cast<uint32_t>(r);
+        }
+        if (r == ranks.size())
+            return;
+    }
+    // A counting sort by rank: stable, so equal ranks stay in record order either way.
     std::vector<uint32_t> next(static_cast<size_t>(top) + 2, 0);
     for (size_t r = 0; r < ranks.size(); ++r)
         ++next[sortKey(r) + 1];
     std::partial_sum(next.begin(), next.end(), next.begin());
-    std::vector<uint32_t> order(ranks.size());
     for (size_t r = 0; r < ranks.size(); ++r)
         order[next[sortKey(r)]++] = static_cast<uint32_t>(r);
+}
+
+std::vector<uint32_t> OrderByRank(const std::vector<uint32_t>& ranks, bool ascending) {
+    std::vector<uint32_t> order;
+    OrderByRank(ranks, ascending, order);
     return order;
 }
 

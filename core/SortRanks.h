@@ -34,14 +34,15 @@ SortKeyFunction ComposedSortKey(SortKeyFunction collation);
 
 // Per record, the rank of its text among the distinct texts in key order (0 for the first; texts
 // of equal keys share a rank). The key function sees each distinct text once, and a second time
-// when another's key starts with the same 24 bytes; in a column of more than 4,096 records whose
+// when another's key starts with the same 20 bytes; in a column of more than 4,096 records whose
 // texts are nearly all distinct (99 in 100 of records spread over it), it sees each record's text
 // instead. An empty text comes before every other; texts without a key come after those whose
 // keys start below the byte 0xFF (as the platform's keys do), among themselves in code unit order.
 std::vector<uint32_t> TextRanks(size_t count, const RecordText& textOf, const SortKeyFunction& sortKey);
 
 // The records in order of their ranks, ascending or descending; records of equal rank keep record
-// order either way.
+// order either way. The second form fills order, in the memory it already has where it can.
 std::vector<uint32_t> OrderByRank(const std::vector<uint32_t>& ranks, bool ascending);
+void OrderByRank(const std::vector<uint32_t>& ranks, bool ascending, std::vector<uint32_t>& order);
 
 }  // namespace pelmora

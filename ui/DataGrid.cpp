@@ -454,9 +454,9 @@ void DataGrid::Sort(int column, bool ascending) {
             std::vector<uint32_t> tickRanks(count_);
             for (size_t r = 0; r < count_; ++r)
                 tickRanks[r] = source_->Ticked(r) ? 1 : 0;
-            order_ = OrderByRank(tickRanks, ascending);
+            OrderByRank(tickRanks, ascending, order_);
         } else {
-            order_ = OrderByRank(TextRanks(column), ascending);
+            OrderByRank(TextRanks(column), ascending, order_);
         }
     }
     BuildRows();

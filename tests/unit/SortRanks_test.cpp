@@ -94,6 +94,34 @@ TEST(SortRanks, RanksAndOrdersBothWays) {
     }
 }
 
+// Ranks from elsewhere than the texts (ticks), with gaps or repeats, and as many of them as there
+// are records without being one each; the order is filled in memory that held another.
+TEST(SortRanks, OrderOfAnyRanks) {
+    const struct {
+        std::vector<uint32_t> ranks;
+        std::vector<uint32_t> ascending;
+        std::vector<uint32_t> descending;
+    } cases[] = {
+        {{1, 1}, {0, 1}, {0, 1}},
+        {{2, 0, 2}, {1, 0, 2}, {0, 2, 1}},
+        {{0, 2, 2}, {0, 1, 2}, {1, 2, 0}},
+        {{1, 0, 1, 0}, {1, 3, 0, 2}, {0, 2, 1, 3}},
+        {{5, 0, 9}, {1, 0, 2}, {2, 0, 1}},
+        {{2, 0, 1}, {1, 2, 0}, {0, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.ranks));
+        EXPECT_EQ(OrderByRank(c.ranks, true), c.ascending);
+        EXPECT_EQ(OrderByRank(c.ranks, false), c.descending);
+        std::vector<uint32_t> order(7, 99);
+        OrderByRank(c.ranks, false, order);
+        EXPECT_EQ(order, c.descending);
+        order.assign(1, 99);
+        OrderByRank(c.ranks, true, order);
+        EXPECT_EQ(order, c.ascending);
+    }
+}
+
 TEST(SortRanks, NoRecordsNoRanks) {
     EXPECT_TRUE(Ranks({}).empty());
     EXPECT_TRUE(OrderByRank({}, true).empty());
@@ -101,19 +129,24 @@ TEST(SortRanks, NoRecordsNoRanks) {
 }
 
 // The collation is asked once per distinct text, never for the empty one; a second time only for
-// texts whose keys agree in their first 24 bytes, to tell those apart.
+// texts whose keys agree in their first 20 bytes, to tell those apart.
 TEST(SortRanks, KeyFunctionSeesEachDistinctTextOnceUnlessKeysStartAlike) {
     std::map<std::wstring, int> asked;
     const SortKeyFunction counting = [&](std::wstring_view text, std::string& key) {
         ++asked[std::wstring(text)];
         return FoldedKey(text, key);
     };
-    Ranks({L"b", L"a", L"", L"b", L"B", L"a", L"", L"0123456789abcdefghijklmn1", L"0123456789ABCDEFGHIJKLMN2"},
+    // The last two differ in their 20th byte, the two before them in their 21st.
+    Ranks({L"b", L"a", L"", L"b", L"B", L"a", L"", L"0123456789abcdefghij1", L"0123456789ABCDEFGHIJ2",
+           L"0123456789abcdefghiX", L"0123456789abcdefghiY"},
           counting);
-    EXPECT_EQ(
-        asked,
-        (std::map<std::wstring, int>{
-            {L"0123456789ABCDEFGHIJKLMN2", 2}, {L"0123456789abcdefghijklmn1", 2}, {L"B", 2}, {L"a", 1}, {L"b", 2}}));
+    EXPECT_EQ(asked, (std::map<std::wstring, int>{{L"0123456789ABCDEFGHIJ2", 2},
+                                                  {L"0123456789abcdefghiX", 1},
+                                                  {L"0123456789abcdefghiY", 1},
+                                                  {L"0123456789abcdefghij1", 2},
+                                                  {L"B", 2},
+                                                  {L"a", 1},
+                                                  {L"b", 2}}));
 }
 
 // Texts the collation has no key for go after every text it has one for, in code unit order
