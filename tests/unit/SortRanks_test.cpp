@@ -102,9 +102,12 @@ TEST(SortRanks, OrderOfAnyRanks) {
         std::vector<uint32_t> ascending;
         std::vector<uint32_t> descending;
     } cases[] = {
-        {{1, 1}, {0, 1}, {0, 1}},          {{2, 0, 2}, {1, 0, 2}, {0, 2, 1}},
-        {{0, 2, 2}, {0, 1, 2}, {1, 2, 0}}, {{1, 0, 1, 0}, {1, 3, 0, 2}, {0, 2, 1, 3}},
-        {{5, 0, 9}, {1, 0, 2}, {2, 0, 1}}, {{2, 0, 1}, {1, 2, 0}, {0, 2, 1}},
+        {{1, 1}, {0, 1}, {0, 1}},                    // as many as records, one repeated
+        {{2, 0, 2}, {1, 0, 2}, {0, 2, 1}},           // the same
+        {{0, 2, 2}, {0, 1, 2}, {1, 2, 0}},           // the same, the repeat last
+        {{1, 0, 1, 0}, {1, 3, 0, 2}, {0, 2, 1, 3}},  // ticks
+        {{5, 0, 9}, {1, 0, 2}, {2, 0, 1}},           // gaps
+        {{2, 0, 1}, {1, 2, 0}, {0, 2, 1}},           // one each
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.ranks));
