@@ -1,6 +1,7 @@
 #include "core/SentExports.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <system_error>
@@ -108,6 +109,10 @@ static_assert(kExportRecordFields[kVsKeyField].column == kColVS &&
 
 // From this many records on, a second thread pays for itself.
 constexpr size_t kMatchInTwoFrom = 20000;
+// The threads take the records in pieces of this many, each the next piece left: the records
+// already sent lie together (the oldest receivables) and cost most, so halves would leave one
+// thread with nearly all of them.
+constexpr size_t kMatchPiece = 8192;
 static_assert(kExportKeyFields[kVsKeyField].position == 5 && kExportKeyFields[kTotalKeyField].position == 77);
 
 // The header field that most of the files carry (the first of those that tie); none without files.
@@ -268,47 +273,51 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
         const size_t count = records.RecordCount();
         listed_ = count;
         const KeyFieldFilter byVs(kVsKeyField, keys_), byTotal(kTotalKeyField, keys_);
-        auto match = [&](size_t from, size_t to, std::vector<std::pair<size_t, const KeyFiles*>>& found) {
+        std::atomic<size_t> nextPiece{0};
+        // The records of the pieces taken, in record order.
+        auto match = [&](std::vector<std::pair<size_t, const KeyFiles*>>& found) {
             ExportKeyWriter writer(locale, toAnsi);
             char field[kExportKeyLength];
             std::string key;
-            for (size_t r = from; r < to; ++r) {
-                // A field that can't be converted fails the whole key as well. Most VS are ASCII
-                // and are looked up as they stand in the list.
-                const std::optional<bool> vs = byVs.MayHoldZerosLeftText(records.Text(r, kColVS));
-                if (vs ? !*vs : (!writer.KeyField(records, r, kVsKeyField, field) || !byVs.MayHold(field)))
-                    continue;
-                if (!writer.KeyField(records, r, kTotalKeyField, field) || !byTotal.MayHold(field))
-                    continue;
-                if (!writer.Key(records, r, key))
-                    continue;
-                auto it = keys_.find(key);
-                if (it != keys_.end())
-                    found.emplace_back(r, &it->second);
+            for (size_t from; (from = nextPiece.fetch_add(kMatchPiece)) < count;) {
+                for (size_t r = from; r < std::min(count, from + kMatchPiece); ++r) {
+                    // A field that can't be converted fails the whole key as well. Most VS are
+                    // ASCII and are looked up as they stand in the list.
+                    const std::optional<bool> vs = byVs.MayHoldZerosLeftText(records.Text(r, kColVS));
+                    if (vs ? !*vs : (!writer.KeyField(records, r, kVsKeyField, field) || !byVs.MayHold(field)))
+                        continue;
+                    if (!writer.KeyField(records, r, kTotalKeyField, field) || !byTotal.MayHold(field))
+                        continue;
+                    if (!writer.Key(records, r, key))
+                        continue;
+                    auto it = keys_.find(key);
+                    if (it != keys_.end())
+                        found.emplace_back(r, &it->second);
+                }
             }
         };
-        // A long list is matched in two halves at once, the second on a thread of its own.
-        size_t half = count;
+        // A long list is matched by two threads at once, the second of its own.
         std::exception_ptr failed;
         std::thread second;
-        std::vector<std::pair<size_t, const KeyFiles*>> secondFound;
+        std::vector<std::pair<size_t, const KeyFiles*>> firstFound, secondFound;
         if (count >= kMatchInTwoFrom && std::thread::hardware_concurrency() > 1) {
-            half = count / 2;
             try {
-                second = std::thread([&, half] {
+                second = std::thread([&] {
                     try {
-                        match(half, count, secondFound);
+                        match(secondFound);
                     } catch (...) {
                         failed = std::current_exception();
+                        nextPiece = count;  // the other thread stops too
                     }
                 });
             } catch (const std::system_error&) {
-                half = count;  // no thread to be had: all on this one
+                // no thread to be had: all on this one
             }
         }
         try {
-            match(0, half, keyOf_);
+            match(firstFound);
         } catch (...) {
+            nextPiece = count;
             if (second.joinable())
                 second.join();
             throw;
@@ -317,7 +326,9 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
             second.join();
         if (failed)
             std::rethrow_exception(failed);
-        keyOf_.insert(keyOf_.end(), secondFound.begin(), secondFound.end());
+        keyOf_.resize(firstFound.size() + secondFound.size());
+        std::merge(firstFound.begin(), firstFound.end(), secondFound.begin(), secondFound.end(), keyOf_.begin(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
         MarkKnownKeys();
     }
     Recount();

@@ -688,7 +688,7 @@ TEST(SentExports, QuickMatchingMarksAsEveryKeyLookedUp) {
 
     ReceivableTable table;
     std::vector<ReceivableTable::Row> rows;
-    // Enough records for a long list, which is matched in two halves at once.
+    // Enough records for a long list, which two threads match at once, a piece at a time.
     for (size_t i = 0; i < 24000; ++i) {
         ReceivableTable::Row row = SampleRow();
         row[kColVS] = vs[i % vs.size()];
