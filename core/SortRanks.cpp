@@ -419,10 +419,13 @@ std::vector<uint32_t> TextRanks(size_t count, const RecordText& textOf, const So
     return ranks;
 }
 
+// The order is changed only once all the memory for it is had, so that it keeps what it held
+// when that fails.
 void OrderByRank(const std::vector<uint32_t>& ranks, bool ascending, std::vector<uint32_t>& order) {
-    order.resize(ranks.size());
-    if (ranks.empty())
+    if (ranks.empty()) {
+        order.clear();
         return;
+    }
     const uint32_t top = *std::max_element(ranks.begin(), ranks.end());
     auto sortKey = [&](size_t r) { return ascending ? ranks[r] : top - ranks[r]; };
     // As many ranks as records, each once (a column of distinct texts): a record's rank is its
@@ -430,18 +433,21 @@ void OrderByRank(const std::vector<uint32_t>& ranks, bool ascending, std::vector
     if (static_cast<size_t>(top) + 1 == ranks.size()) {
         std::vector<bool> placed(ranks.size());
         size_t r = 0;
-        for (; r < ranks.size() && !placed[sortKey(r)]; ++r) {
-            placed[sortKey(r)] = true;
-            order[sortKey(r)] = static_cast<uint32_t>(r);
-        }
-        if (r == ranks.size())
+        for (; r < ranks.size() && !placed[ranks[r]]; ++r)
+            placed[ranks[r]] = true;
+        if (r == ranks.size()) {
+            order.resize(ranks.size());
+            for (r = 0; r < ranks.size(); ++r)
+                order[sortKey(r)] = static_cast<uint32_t>(r);
             return;
+        }
     }
     // A counting sort by rank: stable, so equal ranks stay in record order either way.
     std::vector<uint32_t> next(static_cast<size_t>(top) + 2, 0);
     for (size_t r = 0; r < ranks.size(); ++r)
         ++next[sortKey(r) + 1];
     std::partial_sum(next.begin(), next.end(), next.begin());
+    order.resize(ranks.size());
     for (size_t r = 0; r < ranks.size(); ++r)
         order[next[sortKey(r)]++] = static_cast<uint32_t>(r);
 }

@@ -41,7 +41,8 @@ SortKeyFunction ComposedSortKey(SortKeyFunction collation);
 std::vector<uint32_t> TextRanks(size_t count, const RecordText& textOf, const SortKeyFunction& sortKey);
 
 // The records in order of their ranks, ascending or descending; records of equal rank keep record
-// order either way. The second form fills order, in the memory it already has where it can.
+// order either way. The second form fills order, in the memory it already has where it can; when
+// it throws, order is as it was.
 std::vector<uint32_t> OrderByRank(const std::vector<uint32_t>& ranks, bool ascending);
 void OrderByRank(const std::vector<uint32_t>& ranks, bool ascending, std::vector<uint32_t>& order);
 
