@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ExportFormat.h"
+#include "core/ReceivableStore.h"
 #include "core/SentExports.h"
 #include "tests/support/Cp1250.h"
 
@@ -22,10 +23,11 @@ const TClient kOwn{L"26845123", L"Velkoobchod Han\u00E1 a.s.", L"2101234567", L"
 const AnsiConverter kCp1250 = [](std::wstring_view text) { return pelmora::test::ToCp1250(text); };
 
 // Rows like the stand-in host's generated company: distinct VS, a few hundred dates, amounts with
-// and without hundredths, every seventh in euros, a few without KS or VAT date.
-const ReceivableTable& List() {
-    static const ReceivableTable table = [] {
-        ReceivableTable t;
+// and without hundredths, every seventh in euros, a few without KS or VAT date. Held as the
+// program holds a loaded list, column by column.
+const ReceivableStore& List() {
+    static const ReceivableStore table = [] {
+        ReceivableStore t;
         for (size_t i = 1; i <= kListed; ++i) {
             auto date = [](size_t day) {
                 return std::to_wstring(1 + day % 28) + L". " + std::to_wstring(1 + day / 28 % 12) + L". " +
@@ -47,8 +49,11 @@ const ReceivableTable& List() {
             row[kColUcetPr] = std::to_wstring(1000000000 + (i % 2000) * 104729);
             row[kColKodPr] = L"0800";
             row[kColMistoPrijemce] = i % 8 ? L"Brno" : L"Plze\u0148";
-            t.Add(std::move(row));
+            t.BeginRecord();
+            for (int column = 1; column < kReceivableColumnCount; ++column)
+                t.AppendCell(row[column]);
         }
+        t.Compact();
         return t;
     }();
     return table;
@@ -57,7 +62,7 @@ const ReceivableTable& List() {
 // The files as the reader gives them, for the own company.
 const std::vector<FoundExportFile>& Files() {
     static const std::vector<FoundExportFile> files = [] {
-        const ReceivableTable& list = List();
+        const ReceivableStore& list = List();
         const std::string header = FormatHeaderRecord(kOwn, kCp1250) + "\r\n";
         std::vector<FoundExportFile> found;
         for (size_t f = 0; f < kFiles; ++f) {
@@ -74,24 +79,27 @@ const std::vector<FoundExportFile>& Files() {
     return files;
 }
 
-// The keys of the files taken in, by the open company's header field.
+// The keys of the files taken in, by the open company's header field, and indexed for matching:
+// what the program does while the list is still coming.
 void BM_SentAddFiles(benchmark::State& state) {
     const std::vector<FoundExportFile>& files = Files();
     const std::string ico = ExportHeaderIcoField(kOwn, kCp1250);
     for (auto _ : state) {
         SentExports sent;
         sent.AddFiles(files, ico);
+        sent.PrepareMatching();
         benchmark::DoNotOptimize(sent.KeyCount());
     }
     state.counters["keys"] = static_cast<double>(kFiles * kPerFile);
 }
 BENCHMARK(BM_SentAddFiles)->Unit(benchmark::kMillisecond);
 
-// Every listed row matched against the files' keys.
+// Every listed row matched against the files' keys, indexed ahead.
 void BM_SentMarkRecords(benchmark::State& state) {
-    const ReceivableTable& list = List();
+    const ReceivableStore& list = List();
     SentExports sent;
     sent.AddFiles(Files(), ExportHeaderIcoField(kOwn, kCp1250));
+    sent.PrepareMatching();
     for (auto _ : state) {
         sent.MarkRecords(list, kCzech, kCp1250);
         benchmark::DoNotOptimize(sent.SentCount());
@@ -103,7 +111,7 @@ BENCHMARK(BM_SentMarkRecords)->Unit(benchmark::kMillisecond);
 
 // The plain way for comparison: the key of every listed row, built one after another.
 void BM_ExportKeyEveryRow(benchmark::State& state) {
-    const ReceivableTable& list = List();
+    const ReceivableStore& list = List();
     ExportKeyWriter writer(kCzech, kCp1250);
     std::string key;
     for (auto _ : state) {
@@ -118,7 +126,7 @@ BENCHMARK(BM_ExportKeyEveryRow)->Unit(benchmark::kMillisecond);
 // An export of every listed row: the file just written marks all of them, beside the marks the
 // earlier files gave.
 void BM_SentAddWrittenEveryRow(benchmark::State& state) {
-    const ReceivableTable& list = List();
+    const ReceivableStore& list = List();
     std::vector<size_t> every(list.RecordCount());
     for (size_t r = 0; r < every.size(); ++r)
         every[r] = r;

@@ -137,6 +137,68 @@ std::optional<std::string> MostFilesIco(const std::vector<FoundExportFile>& foun
 
 }  // namespace
 
+// The files' keys as matching looks them up: the filters of the two fields that tell most records
+// apart, and a table of the whole keys with their bytes one after another, so that a record's key
+// costs a slot and its bytes rather than the map's bucket, node and text.
+class SentExports::KeyIndex {
+public:
+    explicit KeyIndex(const std::unordered_map<std::string, KeyFiles>& keys)
+        : byVs(kVsKeyField, keys), byTotal(kTotalKeyField, keys) {
+        size_t count = 0;
+        for (const auto& entry : keys)
+            count += entry.first.size() == kExportKeyLength ? 1 : 0;
+        size_t slots = 16;
+        while (slots < count * 2)  // at most half full
+            slots *= 2;
+        slots_.resize(slots);
+        mask_ = slots - 1;
+        bytes_.reserve(count * kExportKeyLength);
+        for (const auto& [key, files] : keys) {
+            if (key.size() != kExportKeyLength)
+                continue;  // no record's key
+            const uint64_t hash = HashShortBytes(key.data(), key.size());
+            size_t at = hash & mask_;
+            while (slots_[at].files)
+                at = (at + 1) & mask_;
+            slots_[at] = Slot{Check(hash), static_cast<uint32_t>(bytes_.size() / kExportKeyLength), &files};
+            bytes_.append(key);
+        }
+    }
+    // The files of a key; none for a key that no file holds.
+    const KeyFiles* Find(std::string_view key) const {
+        if (key.size() != kExportKeyLength)
+            return nullptr;
+        const uint64_t hash = HashShortBytes(key.data(), key.size());
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (!slot.files)
+                return nullptr;
+            if (slot.check == Check(hash) &&
+                std::memcmp(bytes_.data() + size_t{slot.key} * kExportKeyLength, key.data(), kExportKeyLength) == 0)
+                return slot.files;
+        }
+    }
+
+    const KeyFieldFilter byVs, byTotal;
+
+private:
+    struct Slot {
+        uint32_t check = 0;  // the hash's high half: most other keys in the slot differ in it
+        uint32_t key = 0;    // its bytes' place in bytes_, in keys (a key is over 100 bytes)
+        const KeyFiles* files = nullptr;
+    };
+    static uint32_t Check(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    std::string bytes_;
+};
+
+SentExports::SentExports() = default;
+SentExports::~SentExports() = default;
+SentExports::SentExports(SentExports&&) noexcept = default;
+SentExports& SentExports::operator=(SentExports&&) noexcept = default;
+
 std::optional<ExportFileNameParts> ParseExportFileName(std::wstring_view name) {
     // mmdd DF [number] .DAT
     if (name.size() < 10 || name.substr(4, 2) != L"DF" || name.substr(name.size() - 4) != L".DAT")
@@ -236,6 +298,7 @@ void SentExports::SetUnknown() {
 void SentExports::Clear() {
     files_.clear();
     keys_.clear();
+    index_.reset();
     keyOf_.clear();
     listed_ = 0;
     marks_.clear();
@@ -252,6 +315,7 @@ void SentExports::AddFile(SentFile file, const std::vector<std::string>& keys) {
         return;
     const auto index = static_cast<uint32_t>(files_.size());
     files_.push_back(std::move(file));
+    index_.reset();
     keys_.reserve(keys_.size() + keys.size());
     for (const std::string& key : keys) {
         KeyFiles& entry = keys_[key];
@@ -263,6 +327,11 @@ void SentExports::AddFile(SentFile file, const std::vector<std::string>& keys) {
     }
 }
 
+void SentExports::PrepareMatching() {
+    if (!index_)
+        index_ = std::make_unique<const KeyIndex>(keys_);
+}
+
 void SentExports::MarkRecords(const ReceivableRecords& records,
                               const LocaleFormat& locale,
                               const AnsiConverter& toAnsi) {
@@ -272,7 +341,8 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
     if (!keys_.empty()) {
         const size_t count = records.RecordCount();
         listed_ = count;
-        const KeyFieldFilter byVs(kVsKeyField, keys_), byTotal(kTotalKeyField, keys_);
+        PrepareMatching();
+        const KeyIndex& index = *index_;
         std::atomic<size_t> nextPiece{0};
         // The records of the pieces taken, in record order.
         auto match = [&](std::vector<std::pair<size_t, const KeyFiles*>>& found) {
@@ -283,16 +353,15 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
                 for (size_t r = from; r < std::min(count, from + kMatchPiece); ++r) {
                     // A field that can't be converted fails the whole key as well. Most VS are
                     // ASCII and are looked up as they stand in the list.
-                    const std::optional<bool> vs = byVs.MayHoldZerosLeftText(records.Text(r, kColVS));
-                    if (vs ? !*vs : (!writer.KeyField(records, r, kVsKeyField, field) || !byVs.MayHold(field)))
+                    const std::optional<bool> vs = index.byVs.MayHoldZerosLeftText(records.Text(r, kColVS));
+                    if (vs ? !*vs : (!writer.KeyField(records, r, kVsKeyField, field) || !index.byVs.MayHold(field)))
                         continue;
-                    if (!writer.KeyField(records, r, kTotalKeyField, field) || !byTotal.MayHold(field))
+                    if (!writer.KeyField(records, r, kTotalKeyField, field) || !index.byTotal.MayHold(field))
                         continue;
                     if (!writer.Key(records, r, key))
                         continue;
-                    auto it = keys_.find(key);
-                    if (it != keys_.end())
-                        found.emplace_back(r, &it->second);
+                    if (const KeyFiles* files = index.Find(key))
+                        found.emplace_back(r, files);
                 }
             }
         };
@@ -371,6 +440,7 @@ bool SentExports::RemoveFile(std::wstring_view name) {
         kept.push_back(std::move(files_[i]));
     }
     files_ = std::move(kept);
+    index_.reset();
 
     // Each key keeps the files that stay and the most it has in one of them.
     for (auto& [key, entry] : keys_) {
@@ -510,8 +580,10 @@ void SentMarksLoader::Start(FileReader read) {
         if (!failed && !cancel_) {
             try {
                 likely = MostFilesIco(found);
-                if (likely)
+                if (likely) {
                     ahead.AddFiles(found, *likely);
+                    ahead.PrepareMatching();
+                }
             } catch (...) {
                 likely.reset();
                 ahead.Clear();
@@ -531,12 +603,14 @@ void SentMarksLoader::Start(FileReader read) {
             if (failed)
                 sent.SetUnknown();
             else {
-                if (likely && *likely == j->icoField)
+                if (likely && *likely == j->icoField) {
                     sent = std::move(ahead);
-                else
+                } else {
+                    ahead.Clear();  // another company's
                     sent.AddFiles(found, j->icoField);
-                ahead.Clear();
-                found = {};
+                }
+                // The keys as read are given back when the thread ends, after the marks are
+                // handed over: the list need not wait for that.
                 if (!cancel_)
                     sent.MarkRecords(*j->records, j->locale, j->toAnsi);
             }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +84,14 @@ inline constexpr uint64_t kLargestExportFile = uint64_t{1} << 30;
 // sent; when it holds more, none of them is known to be sent, and they are all "maybe sent".
 class SentExports {
 public:
+    SentExports();
+    ~SentExports();
+    // Moved, never copied: the marks point into the keys they hold.
+    SentExports(SentExports&&) noexcept;
+    SentExports& operator=(SentExports&&) noexcept;
+    SentExports(const SentExports&) = delete;
+    SentExports& operator=(const SentExports&) = delete;
+
     void Clear();
     // The earlier files could not be read (the folder could not be listed, memory ran out): which
     // records were sent is not known, and none is marked.
@@ -97,6 +106,9 @@ public:
     size_t FileCount() const { return files_.size(); }
     size_t KeyCount() const { return keys_.size(); }
 
+    // Makes the index of the files' keys that MarkRecords looks them up in, which it otherwise
+    // makes itself: done while the list is still coming, the matching starts at once.
+    void PrepareMatching();
     // Marks each record that stands in an added file; a record whose key can't be built (a
     // date or amount that doesn't convert) is never marked. Costs nothing when no file was added.
     void MarkRecords(const ReceivableRecords& records, const LocaleFormat& locale, const AnsiConverter& toAnsi);
@@ -129,12 +141,14 @@ private:
         mutable uint32_t listed = 0;
     };
     enum class Mark : uint8_t { None, Sent, Maybe };
+    class KeyIndex;
     void Recount();
     // Marks the records whose key is known (keyOf_) from the keys' files as they are now.
     void MarkKnownKeys();
 
     std::vector<SentFile> files_;
     std::unordered_map<std::string, KeyFiles> keys_;
+    std::unique_ptr<const KeyIndex> index_;  // of keys_ as it is; none until made
     // The records of the list whose key a file holds, ascending, with their key's files.
     std::vector<std::pair<size_t, const KeyFiles*>> keyOf_;
     size_t listed_ = 0;        // the records of the list marked

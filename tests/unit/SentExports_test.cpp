@@ -482,6 +482,19 @@ TEST(SentExports, AWithdrawnFileTakesItsMarks) {
     EXPECT_EQ(sent.SentCount(), 2u);
     EXPECT_EQ(sent.MaybeSentCount(), 2u);
 
+    // Marked again, the list is weighed against the files that are left, and then against a file
+    // taken in since.
+    sent.MarkRecords(table, kCzech, kCp1250);
+    EXPECT_FALSE(sent.IsSent(1) || sent.IsMaybeSent(1));
+    EXPECT_EQ(sent.SentCount(), 2u);
+    EXPECT_EQ(sent.MaybeSentCount(), 2u);
+    sent.AddFile(SentFile{L"0108DF.DAT", {2027, 1, 8}, 0}, {key(onlyInA)});
+    sent.MarkRecords(table, kCzech, kCp1250);
+    EXPECT_TRUE(sent.IsMaybeSent(1));  // records 1 and 5 share the key, the file holds it once
+    EXPECT_TRUE(sent.IsMaybeSent(5));
+    EXPECT_EQ(sent.MaybeSentCount(), 4u);
+    ASSERT_TRUE(sent.RemoveFile(L"0108DF.DAT"));
+
     // The file written now: record 2 stays sent by B alone.
     ASSERT_TRUE(sent.RemoveFile(L"0107DF.DAT"));
     EXPECT_EQ(sent.TipText(2, dates), L"Ji\u017E odesl\u00E1no: 0106DF.DAT (6. 1. 2027)");
