@@ -25,6 +25,23 @@ void ReceivableStore::ReserveLike(size_t records) {
     }
 }
 
+size_t ReceivableStore::SpareBytes(int column) const {
+    const Column& cells = columns_.at(static_cast<size_t>(column - 1));
+    return (cells.text.capacity() - cells.text.size()) * sizeof(wchar_t) +
+           (cells.ends.capacity() - cells.ends.size()) * sizeof(uint32_t);
+}
+
+void ReceivableStore::WriteSpare(int column) {
+    Column& cells = columns_.at(static_cast<size_t>(column - 1));
+    // Growing within the capacity never moves a string or a vector.
+    const size_t characters = cells.text.size();
+    cells.text.resize(cells.text.capacity());
+    cells.text.resize(characters);
+    const size_t records = cells.ends.size();
+    cells.ends.resize(cells.ends.capacity());
+    cells.ends.resize(records);
+}
+
 void ReceivableStore::BeginRecord() {
     ticks_.push_back(0);
     cell_ = 0;

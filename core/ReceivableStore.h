@@ -24,6 +24,13 @@ public:
     // Room for this many records in all, each column's text estimated from the records so far
     // (with a little to spare): a large list's texts are then never copied to grow.
     void ReserveLike(size_t records);
+    // The room reserved for a column (1 to 14) beyond what it holds, in bytes.
+    size_t SpareBytes(int column) const;
+    // Writes the room reserved for a column beyond what it holds, leaving its contents as they
+    // are: fresh memory costs most when it is first written, and two threads writing the room of
+    // different columns at once pay that in half the time. Allocates nothing; columns of their own
+    // may be written by threads of their own while nothing else touches the store.
+    void WriteSpare(int column);
     // Starts the next record (unticked); its cells follow with AppendCell, columns 1 to 14 in order.
     void BeginRecord();
     void AppendCell(std::wstring_view text) {

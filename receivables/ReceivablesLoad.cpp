@@ -1,9 +1,14 @@
 #include "receivables/ReceivablesLoad.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "host/ComUtil.h"
 
@@ -76,6 +81,35 @@ private:
 // grown by doubling instead, it would be copied again and again, and every copy is fresh memory.
 constexpr LONG kSampleRows = 4096;
 
+// Writes the store's room for the rest of the list on two threads, each taking columns of about
+// half the room. A large list's room is hundreds of megabytes of fresh memory, which costs most
+// when first written; two threads pay that in about half the time, before the texts go in.
+void WriteSpareInTwo(ReceivableStore& store) {
+    std::array<int, ReceivableStore::kTextColumns> columns;
+    std::iota(columns.begin(), columns.end(), 1);
+    std::sort(columns.begin(), columns.end(), [&](int a, int b) { return store.SpareBytes(a) > store.SpareBytes(b); });
+    std::vector<int> first, second;
+    size_t firstBytes = 0, secondBytes = 0;
+    for (int column : columns) {
+        const bool toFirst = firstBytes <= secondBytes;
+        (toFirst ? first : second).push_back(column);
+        (toFirst ? firstBytes : secondBytes) += store.SpareBytes(column);
+    }
+    std::thread other;
+    try {
+        other = std::thread([&store, &second] {
+            for (int column : second)
+                store.WriteSpare(column);
+        });
+    } catch (const std::system_error&) {
+        first.insert(first.end(), second.begin(), second.end());  // no thread to be had: all here
+    }
+    for (int column : first)
+        store.WriteSpare(column);
+    if (other.joinable())
+        other.join();
+}
+
 }  // namespace
 
 int ReceivablesQueryElement(int gridColumn) {
@@ -98,8 +132,10 @@ void LoadReceivableRows(ReceivableStore& store, const VARIANT& rows, LONG count)
         store.Reserve(static_cast<size_t>(count));
         CellTexts texts;
         for (LONG r = 0; r < count; ++r) {
-            if (r == kSampleRows)
+            if (r == kSampleRows) {
                 store.ReserveLike(static_cast<size_t>(count));
+                WriteSpareInTwo(store);
+            }
             const VariantArray row(result.At(r));
             store.BeginRecord();
             for (int element : kElementOfColumn)

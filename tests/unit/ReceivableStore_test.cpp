@@ -101,6 +101,43 @@ TEST(ReceivableStore, RoomReservedFromTheFirstRecordsHoldsWhatFollows) {
     EXPECT_EQ(wrong, 0);
 }
 
+// Writing the room reserved for the rest of a list moves nothing and changes no text: the records
+// before and after it read back as they went in, in the room that was reserved.
+TEST(ReceivableStore, WritingTheSpareRoomKeepsTextsAndRoom) {
+    ReceivableStore store;
+    auto text = [](size_t r, int c) { return std::to_wstring(100000 + r) + L":" + std::to_wstring(c); };
+    auto add = [&](size_t r) {
+        store.BeginRecord();
+        for (int c = 1; c <= ReceivableStore::kTextColumns; ++c)
+            store.AppendCell(text(r, c));
+    };
+    for (size_t r = 0; r < 100; ++r)
+        add(r);
+    store.ReserveLike(3000);
+    const size_t heap = store.HeapBytes();
+    const wchar_t* before[ReceivableStore::kTextColumns + 1] = {};
+    for (int c = 1; c <= ReceivableStore::kTextColumns; ++c) {
+        EXPECT_GT(store.SpareBytes(c), 2900u * 8 * sizeof(wchar_t)) << c;
+        before[c] = store.Text(0, c).data();
+        const size_t spare = store.SpareBytes(c);
+        store.WriteSpare(c);
+        EXPECT_EQ(store.SpareBytes(c), spare) << c;
+    }
+    EXPECT_EQ(store.HeapBytes(), heap);
+    for (size_t r = 100; r < 3000; ++r)
+        add(r);
+    // Every later record went into the room: no column moved.
+    for (int c = 1; c <= ReceivableStore::kTextColumns; ++c)
+        EXPECT_EQ(store.Text(0, c).data(), before[c]) << c;
+    EXPECT_EQ(store.HeapBytes(), heap);
+    ASSERT_EQ(store.RecordCount(), 3000u);
+    int wrong = 0;
+    for (size_t r = 0; r < 3000; ++r)
+        for (int c = 1; c <= ReceivableStore::kTextColumns; ++c)
+            wrong += store.Text(r, c) == text(r, c) ? 0 : 1;
+    EXPECT_EQ(wrong, 0);
+}
+
 // A record has fourteen texts; a fifteenth is refused, not read as the next record's first.
 TEST(ReceivableStore, AFifteenthTextIsRefused) {
     ReceivableStore store;
