@@ -502,25 +502,31 @@ int Run(long receivables, int repeats) {
             pelmora::WriteNewFile(path, bytes);
         }
         const std::string ico = pelmora::ExportHeaderIcoField(frame->Client(), pelmora::ToAnsiCodePage);
-        double readTime = 0, markTime = 0;
+        double readTime = 0, indexTime = 0, markTime = 0;
         size_t sentCount = 0, fileCount = 0;
         Median(repeats, [&] {
             pelmora::SentExports sent;
             const double begin = Now();
             pelmora::ReadSentExports(folder, ico, sent);
             const double read = Now();
+            // The worker indexes the keys as soon as it has read them, while the host still runs.
+            sent.PrepareMatching();
+            const double indexed = Now();
             sent.MarkRecords(frame->Records(), locale, pelmora::ToAnsiCodePage);
             const double end = Now();
             readTime = read - begin;
-            markTime = end - read;
+            indexTime = indexed - read;
+            markTime = end - indexed;
             sentCount = sent.SentCount();
             fileCount = sent.FileCount();
             return end - begin;
         });
         std::printf("\nRows already sent: %zu export files of %zu records beside the program (median of %d)\n",
                     fileCount, perFile, repeats);
-        std::printf("  the worker's work, timed on its own: reading %.1f ms, matching %zu rows (%zu marked) %.1f ms\n",
-                    readTime * 1e3, rows, sentCount, markTime * 1e3);
+        std::printf(
+            "  the worker's work, timed on its own: reading %.1f ms, indexing %.1f ms, matching %zu rows (%zu marked) "
+            "%.1f ms\n",
+            readTime * 1e3, indexTime * 1e3, rows, sentCount, markTime * 1e3);
 
         // The program's share of loading as above, with the worker as the frame runs it: started
         // before the host's statement (it reads the files meanwhile), handed the list after the rows

@@ -34,12 +34,20 @@ size_t ReceivableStore::SpareBytes(int column) const {
 void ReceivableStore::WriteSpare(int column) {
     Column& cells = columns_.at(static_cast<size_t>(column - 1));
     // Growing within the capacity never moves a string or a vector.
-    const size_t characters = cells.text.size();
-    cells.text.resize(cells.text.capacity());
-    cells.text.resize(characters);
-    const size_t records = cells.ends.size();
-    cells.ends.resize(cells.ends.capacity());
-    cells.ends.resize(records);
+    const std::pair<const void*, size_t> text(cells.text.data(), cells.text.capacity());
+    if (cells.textWritten != text) {
+        const size_t characters = cells.text.size();
+        cells.text.resize(cells.text.capacity());
+        cells.text.resize(characters);
+        cells.textWritten = text;
+    }
+    const std::pair<const void*, size_t> ends(cells.ends.data(), cells.ends.capacity());
+    if (cells.endsWritten != ends) {
+        const size_t records = cells.ends.size();
+        cells.ends.resize(cells.ends.capacity());
+        cells.ends.resize(records);
+        cells.endsWritten = ends;
+    }
 }
 
 void ReceivableStore::BeginRecord() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ReceivableRecords.h"
@@ -29,7 +30,8 @@ public:
     // Writes the room reserved for a column beyond what it holds, leaving its contents as they
     // are: fresh memory costs most when it is first written, and two threads writing the room of
     // different columns at once pay that in half the time. Allocates nothing; columns of their own
-    // may be written by threads of their own while nothing else touches the store.
+    // may be written by threads of their own while nothing else touches the store. Room written
+    // before (the store filled again without growing) is not written again.
     void WriteSpare(int column);
     // Starts the next record (unticked); its cells follow with AppendCell, columns 1 to 14 in order.
     void BeginRecord();
@@ -83,6 +85,10 @@ private:
     struct Column {
         std::wstring text;
         std::vector<uint32_t> ends;  // record r's cell ends at ends[r]
+        // The room that WriteSpare last wrote, by where it starts and how large it is: a store
+        // filled again in the same room has it written already.
+        std::pair<const void*, size_t> textWritten{nullptr, 0};
+        std::pair<const void*, size_t> endsWritten{nullptr, 0};
     };
     [[noreturn]] static void RefuseCell();
     [[noreturn]] static void RefuseLength();

@@ -16,6 +16,16 @@ std::wstring CellText(size_t r, int c) {
     return (r + static_cast<size_t>(c)) % 3 == 0 ? std::wstring() : std::to_wstring(r) + L":" + std::to_wstring(c);
 }
 
+// How many cells of the store differ from text(record, column).
+template <class Text>
+int WrongCells(const ReceivableStore& store, Text text) {
+    int wrong = 0;
+    for (size_t r = 0; r < store.RecordCount(); ++r)
+        for (int c = 1; c <= ReceivableStore::kTextColumns; ++c)
+            wrong += store.Text(r, c) == text(r, c) ? 0 : 1;
+    return wrong;
+}
+
 TEST(ReceivableStore, CellsReadBackAsTheyWentIn) {
     ReceivableStore store;
     store.Reserve(3);
@@ -94,11 +104,7 @@ TEST(ReceivableStore, RoomReservedFromTheFirstRecordsHoldsWhatFollows) {
     }
     store.Compact();
     ASSERT_EQ(store.RecordCount(), 3000u);
-    int wrong = 0;
-    for (size_t r = 0; r < 3000; ++r)
-        for (int c = 1; c <= ReceivableStore::kTextColumns; ++c)
-            wrong += store.Text(r, c) == text(r, c) ? 0 : 1;
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(WrongCells(store, text), 0);
 }
 
 // Writing the room reserved for the rest of a list moves nothing and changes no text: the records
@@ -131,11 +137,7 @@ TEST(ReceivableStore, WritingTheSpareRoomKeepsTextsAndRoom) {
         EXPECT_EQ(store.Text(0, c).data(), before[c]) << c;
     EXPECT_EQ(store.HeapBytes(), heap);
     ASSERT_EQ(store.RecordCount(), 3000u);
-    int wrong = 0;
-    for (size_t r = 0; r < 3000; ++r)
-        for (int c = 1; c <= ReceivableStore::kTextColumns; ++c)
-            wrong += store.Text(r, c) == text(r, c) ? 0 : 1;
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(WrongCells(store, text), 0);
 }
 
 // A record has fourteen texts; a fifteenth is refused, not read as the next record's first.
