@@ -31,23 +31,27 @@ size_t ReceivableStore::SpareBytes(int column) const {
            (cells.ends.capacity() - cells.ends.size()) * sizeof(uint32_t);
 }
 
+namespace {
+
+// Writes a string's or a vector's room beyond its contents, unless written records that it was
+// written already; growing within the capacity never moves a string or a vector.
+template <class Buffer>
+void WriteRoom(Buffer& buffer, std::pair<const void*, size_t>& written) {
+    const std::pair<const void*, size_t> room(buffer.data(), buffer.capacity());
+    if (written == room)
+        return;
+    const size_t size = buffer.size();
+    buffer.resize(buffer.capacity());
+    buffer.resize(size);
+    written = room;
+}
+
+}  // namespace
+
 void ReceivableStore::WriteSpare(int column) {
     Column& cells = columns_.at(static_cast<size_t>(column - 1));
-    // Growing within the capacity never moves a string or a vector.
-    const std::pair<const void*, size_t> text(cells.text.data(), cells.text.capacity());
-    if (cells.textWritten != text) {
-        const size_t characters = cells.text.size();
-        cells.text.resize(cells.text.capacity());
-        cells.text.resize(characters);
-        cells.textWritten = text;
-    }
-    const std::pair<const void*, size_t> ends(cells.ends.data(), cells.ends.capacity());
-    if (cells.endsWritten != ends) {
-        const size_t records = cells.ends.size();
-        cells.ends.resize(cells.ends.capacity());
-        cells.ends.resize(records);
-        cells.endsWritten = ends;
-    }
+    WriteRoom(cells.text, cells.textWritten);
+    WriteRoom(cells.ends, cells.endsWritten);
 }
 
 void ReceivableStore::BeginRecord() {
