@@ -76,6 +76,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             frmPriklad = std::make_unique<TfrmPriklad>();
             app.SetMainForm(frmPriklad.get());
             frmPriklad->ShowMaximized();
+            // Painted at once: making the login dialog, and a remembered login with it, keeps the
+            // thread from its messages, and the user would see a window of bare backgrounds.
+            frmPriklad->PaintNow();
         });
         if (started) {
             app.Guard([&] {

@@ -187,10 +187,10 @@ void TfrmPriklad::dxBB_DisconnectClick() {
     DoDisconnect();
 }
 
+// What waits to be painted, the window's frame and every child included, is painted now.
 void TfrmPriklad::PaintNow() {
     if (Hwnd() && IsWindowVisible(Hwnd()))
-        RedrawWindow(Hwnd(), nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(Hwnd(), nullptr, nullptr, RDW_ERASENOW | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 bool TfrmPriklad::ShowsLogin() const {

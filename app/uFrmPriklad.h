@@ -58,8 +58,8 @@ public:
     void CHB_LastCompanyClick();
 
     void ShowStatusBar();
-    // Paints the window and all its controls at once, if it is shown (before a long first host
-    // call, when no message loop runs yet).
+    // Paints now what waits to be painted in the window and all its controls, if it is shown: when it
+    // appears, and before a long first host call, while no message loop runs yet.
     void PaintNow();
     // Whether anything of a login is left in the window: its session model is not "not logged in".
     bool ShowsLogin() const;

@@ -376,6 +376,39 @@ TEST_F(HostFailureEndToEnd, ADeadServer) {
     EXPECT_EQ(Tabs(app, main), Lines{kListCaption});
 }
 
+// Whether the program's thread takes a message within 200 ms.
+bool Answers(HWND window) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 200, &result) != 0;
+}
+
+// What the screen shows of the main window, read without a message to the program: the sky-blue
+// strip under the menu bar, the event log's white, and the dark pixels where the log's tab has its
+// caption.
+struct WindowLook {
+    COLORREF strip = CLR_INVALID;
+    COLORREF log = CLR_INVALID;
+    int captionPixels = 0;
+};
+
+WindowLook LookAt(HWND main, HWND tabs) {
+    WindowLook look;
+    HDC screen = GetDC(nullptr);
+    POINT strip{20, 12};
+    ClientToScreen(main, &strip);
+    look.strip = GetPixel(screen, strip.x, strip.y);
+    RECT logRect{};
+    GetWindowRect(test::Child(main, IDC_LB_LOG), &logRect);
+    look.log = GetPixel(screen, logRect.right - 30, logRect.bottom - 8);
+    ReleaseDC(nullptr, screen);
+    RECT tabStrip{};
+    GetWindowRect(tabs, &tabStrip);
+    tabStrip.bottom = tabStrip.top + 22;
+    tabStrip.right = tabStrip.left + 140;
+    look.captionPixels = DarkPixels(tabStrip);
+    return look;
+}
+
 // A slow host at start: the automatic login waits in the remembered company's query, and the user
 // sees the main window painted meanwhile, not a blank one.
 TEST_F(HostFailureEndToEnd, TheWindowIsPaintedDuringASlowAutomaticLogin) {
@@ -396,38 +429,33 @@ TEST_F(HostFailureEndToEnd, TheWindowIsPaintedDuringASlowAutomaticLogin) {
         return main != nullptr;
     }));
     // The program stops answering: the host is in its pause.
-    ASSERT_TRUE(test::WaitUntil([&] {
-        DWORD_PTR result = 0;
-        return SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 200, &result) == 0;
-    }));
-    Sleep(300);
-    HDC screen = GetDC(nullptr);
-    // The sky-blue strip under the menu bar, and the event log's white.
-    POINT strip{20, 12};
-    ClientToScreen(main, &strip);
-    const COLORREF stripColor = GetPixel(screen, strip.x, strip.y);
-    RECT logRect{};
-    HWND log = test::Child(main, IDC_LB_LOG);
-    GetWindowRect(log, &logRect);
-    const COLORREF logColor = GetPixel(screen, logRect.right - 30, logRect.bottom - 8);
-    ReleaseDC(nullptr, screen);
-    DWORD_PTR result = 0;
-    EXPECT_EQ(SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 200, &result), 0)
-        << "the pause was over before the window was looked at";
-    EXPECT_EQ(stripColor, RGB(166, 202, 240));
-    EXPECT_EQ(logColor, GetSysColor(COLOR_WINDOW));
-    // The caption "Události VESKu" on the event log's tab: drawn only when the tab control paints.
+    ASSERT_TRUE(test::WaitUntil([&] { return !Answers(main); }));
+    // The caption "Události VESKu" on the event log's tab: drawn only when the tab control paints,
+    // where a window that only had its backgrounds erased shows none.
     HWND tabs = nullptr;
     for (int i = 0; HWND t = test::ChildOfClass(main, L"SysTabControl32", i); ++i) {
         if (GetDlgCtrlID(t) != IDC_PG_FORMTOP)
             tabs = t;
     }
     ASSERT_NE(tabs, nullptr);
-    RECT tabStrip{};
-    GetWindowRect(tabs, &tabStrip);
-    tabStrip.bottom = tabStrip.top + 22;
-    tabStrip.right = tabStrip.left + 140;
-    EXPECT_GT(DarkPixels(tabStrip), 20) << "the event log's tab shows no caption";
+    // Looked at until the window shows what a painted one shows, for as long as the program does
+    // not answer: how soon after it appears a machine paints it does not matter, only that it is
+    // painted while the host keeps the program from its messages. Each look is taken before the
+    // program is asked again, so a look that counts was taken in the pause.
+    WindowLook look;
+    bool painted = false, inPause = true;
+    const ULONGLONG deadline = GetTickCount64() + test::kTimeoutMs;
+    while (!painted && inPause && GetTickCount64() < deadline) {
+        look = LookAt(main, tabs);
+        painted = look.strip == RGB(166, 202, 240) && look.log == GetSysColor(COLOR_WINDOW) && look.captionPixels > 20;
+        inPause = !Answers(main);
+        if (!painted && inPause)
+            Sleep(50);
+    }
+    EXPECT_TRUE(inPause) << "the pause was over before the window was seen painted";
+    EXPECT_EQ(look.strip, RGB(166, 202, 240));
+    EXPECT_EQ(look.log, GetSysColor(COLOR_WINDOW));
+    EXPECT_GT(look.captionPixels, 20) << "the event log's tab shows no caption";
 
     // The login completes afterwards.
     EXPECT_EQ(WaitForStatus(app, main, 5).size(), 5u);
