@@ -148,7 +148,14 @@ SelectionCounts SelectionSummary::Count(const ReceivableRecords& records,
             ++counts.unreadable;
             continue;
         }
-        totals[currency] += amounts_[r];
+        // A sum beyond the range would wrap round: the amount that would take it there is
+        // counted as one that can't be read, and added to nothing.
+        int64_t sum = 0;
+        if (__builtin_add_overflow(totals[currency], amounts_[r], &sum)) {
+            ++counts.unreadable;
+            continue;
+        }
+        totals[currency] = sum;
         used[currency] = true;
     }
     for (size_t i = 0; i < totals.size(); ++i) {

@@ -132,6 +132,40 @@ TEST(NextExportFileName, PassesOverTakenNames) {
     }
 }
 
+// A counter that makes no sense is read as none. With today's first name taken, whatever the
+// settings file holds, the search ends in a handful of tries: before, a count of -2147483648 asked
+// for the first name some two billion times, each a look at the disk.
+TEST(NextExportFileName, ACounterThatMakesNoSenseEndsTheSearchAtOnce) {
+    struct Case {
+        const wchar_t* count;  // nullptr: key absent
+        const wchar_t* name;
+        const wchar_t* storedCount;
+    };
+    const Case cases[] = {
+        {nullptr, L"0115DF01.DAT", L"1"},
+        {L"-1", L"0115DF01.DAT", L"1"},
+        {L"-2147483648", L"0115DF01.DAT", L"1"},
+        {L"x", L"0115DF01.DAT", L"1"},
+        {L"2147483647", L"0115DF2147483648.DAT", L"2147483648"},
+        {L"99999999999", L"0115DF01.DAT", L"1"},  // beyond the integers: none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count ? c.count : L"absent");
+        MemorySettings settings;
+        if (c.count)
+            settings.WriteString(L"pelmora", L"count", c.count);
+        settings.WriteString(L"pelmora", L"date", L"0115");
+        int asked = 0;
+        const std::wstring name = NextExportFileName(settings, L"0115", [&](const std::wstring& n) {
+            ++asked;
+            return asked <= 5 && n == L"0115DF.DAT";  // from the sixth try free: a fault fails, not hangs
+        });
+        EXPECT_EQ(name, c.name);
+        EXPECT_LE(asked, 2);
+        EXPECT_EQ(settings.ReadString(L"pelmora", L"count", L""), c.storedCount);
+    }
+}
+
 TEST(NextExportFileName, YearTakesNoPart) {
     // Exported on 15 January a year ago, nothing since: the numbering of that day goes on.
     MemorySettings settings;

@@ -100,6 +100,30 @@ TEST(SelectionSummary, CountsTicksAndTotalsPerCurrency) {
     EXPECT_EQ(SelectionSummaryText(summary.Count(other, L',', {}), kCzech), L"Vybr\u00E1no 1 z 1 \u00B7 1,00 CZK");
 }
 
+// Each amount may come near the top of the sum's range; the one that would carry a currency's
+// total past it is counted as unreadable and added to nothing, in either sign, while the other
+// currencies and the amounts after it still add.
+TEST(SelectionSummary, AnAmountThatWouldOverflowItsCurrencysSumIsNotAdded) {
+    ReceivableTable table;
+    table.Add(Row(L"500000000000000", L"CZK"), true);
+    table.Add(Row(L"500000000000000", L"CZK"), true);  // the sum would pass 2^63 ten-thousandths
+    table.Add(Row(L"-500000000000000", L"EUR"), true);
+    table.Add(Row(L"-500000000000000", L"EUR"), true);  // and below -2^63
+    table.Add(Row(L"-1", L"CZK"), true);                // still adds after the one left out
+    table.Add(Row(L"7", L"USD"), true);
+    SelectionSummary summary;
+    const SelectionCounts counts = summary.Count(table, L',', {});
+    EXPECT_EQ(counts.ticked, 6u);
+    EXPECT_EQ(counts.unreadable, 2u);
+    const std::vector<std::pair<std::wstring, int64_t>> totals = {
+        {L"CZK", 4999999999999990000}, {L"EUR", -5000000000000000000}, {L"USD", 70000}};
+    EXPECT_EQ(counts.totals, totals);
+    EXPECT_EQ(SelectionSummaryText(counts, kCzech),
+              L"Vybr\u00E1no 6 z 6 \u00B7 499\u00A0999\u00A0999\u00A0999\u00A0999,00 CZK \u00B7 "
+              L"-500\u00A0000\u00A0000\u00A0000\u00A0000,00 EUR \u00B7 7,00 USD \u00B7 2 s ne\u010Ditelnou "
+              L"\u010D\u00E1stkou");
+}
+
 TEST(SelectionSummary, NothingTickedAndTheWordsForSentCounts) {
     ReceivableTable empty;
     SelectionSummary summary;
