@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/Error.h"
+#include "core/ScopeExit.h"
 
 namespace pelmora {
 namespace {
@@ -307,6 +308,13 @@ void RowChecks::Clear() {
     flags_.clear();
     errors_ = 0;
     warnings_ = 0;
+    failed_ = false;
+}
+
+void RowChecks::SetFailed() {
+    Clear();
+    flags_.shrink_to_fit();
+    failed_ = true;
 }
 
 bool RowChecks::HasError(size_t record) const {
@@ -381,26 +389,32 @@ RowCheckWorker::~RowCheckWorker() {
 
 void RowCheckWorker::Start(const ReceivableRecords& records, RowCheckRules rules, std::function<void()> onDone) {
     Stop();
-    cancel_ = false;
     result_.Clear();
-    worker_ = std::thread([this, &records, rules = std::move(rules), onDone = std::move(onDone)] {
-        result_.Run(records, rules, &cancel_);
-        if (!cancel_ && onDone)
-            onDone();
-    });
+    worker_.Start(
+        [this, &records, rules = std::move(rules), onDone = std::move(onDone)](const std::atomic<bool>& cancel) {
+            // Told also when the check throws: the list then takes the failure.
+            const auto done = MakeScopeExit([&] {
+                if (!cancel && onDone) {
+                    try {
+                        onDone();
+                    } catch (...) {
+                    }
+                }
+            });
+            result_.Run(records, rules, &cancel);
+        });
 }
 
 void RowCheckWorker::Stop() {
-    cancel_ = true;
-    if (worker_.joinable())
-        worker_.join();
+    worker_.Stop();
 }
 
 RowChecks RowCheckWorker::Take() {
-    if (worker_.joinable())
-        worker_.join();
+    const bool failed = worker_.Wait() != nullptr;
     RowChecks taken = std::move(result_);
     result_.Clear();
+    if (failed)
+        taken.SetFailed();
     return taken;
 }
 

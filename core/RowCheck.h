@@ -13,12 +13,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "core/ExportFormat.h"
 #include "core/LocaleText.h"
 #include "core/ReceivableRecords.h"
+#include "core/Worker.h"
 
 namespace pelmora {
 
@@ -51,6 +51,10 @@ public:
     // true stops it early, with nothing found.
     void Run(const ReceivableRecords& records, const RowCheckRules& rules, const std::atomic<bool>* cancel = nullptr);
     void Clear();
+    // The check could not run to its end (it ran out of memory, a text could not be converted):
+    // nothing is marked, and the list says that the check did not run.
+    void SetFailed();
+    bool Failed() const { return failed_; }
 
     bool HasError(size_t record) const;
     bool HasWarning(size_t record) const;
@@ -68,6 +72,7 @@ private:
     std::vector<uint8_t> flags_;  // per record: bit 0 error, bit 1 warning
     size_t errors_ = 0;
     size_t warnings_ = 0;
+    bool failed_ = false;
 };
 
 // Runs the check of a list away from the user-interface thread, so that loading the list does not
@@ -80,18 +85,17 @@ public:
     RowCheckWorker& operator=(const RowCheckWorker&) = delete;
 
     // records must stay unchanged (apart from ticks) while the worker runs. onDone runs on the
-    // worker when the check is done.
+    // worker when the check is done, also when it failed.
     void Start(const ReceivableRecords& records, RowCheckRules rules, std::function<void()> onDone);
     // Tells the worker to stop and waits for it; nothing is taken afterwards.
     void Stop();
-    bool Started() const { return worker_.joinable(); }
-    // Waits for the worker and gives what the check found.
+    bool Started() const { return worker_.Started(); }
+    // Waits for the worker and gives what the check found; a check that threw gives a failed one.
     RowChecks Take();
 
 private:
-    std::thread worker_;
-    std::atomic<bool> cancel_{false};
     RowChecks result_;
+    Worker worker_;  // last: it goes first, with its work, while result_ still exists
 };
 
 }  // namespace pelmora

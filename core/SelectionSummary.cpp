@@ -79,6 +79,8 @@ std::wstring SelectionSummaryText(const SelectionCounts& counts, const AmountFor
     }
     if (counts.unreadable)
         text += dot + std::to_wstring(counts.unreadable) + L" s ne\u010Ditelnou \u010D\u00E1stkou";
+    if (counts.checkFailed)
+        text += dot + L"kontrola \u0159\u00E1dk\u016F neprob\u011Bhla";
     if (counts.withError)
         text += dot + std::to_wstring(counts.withError) + L" s chybou";
     if (counts.withWarning)

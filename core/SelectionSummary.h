@@ -4,7 +4,8 @@
 // hold), and how many have an amount that can't be read, e.g.
 //   "Vybráno 3 z 29 · 12 345,00 CZK · 100,00 EUR · z toho 1 již odeslaná, 2 možná odeslané",
 // and how many of them the check finds faulty or risky and a filter hides:
-//   "… · 2 s chybou · 1 s upozorněním · 2 skryté".
+//   "… · 2 s chybou · 1 s upozorněním · 2 skryté", or that the check did not run:
+//   "… · kontrola řádků neproběhla".
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,7 @@ struct SelectionCounts {
     size_t withWarning = 0;                   // ticked records with a warning of the check
     size_t hidden = 0;                        // ticked records that a filter keeps off the screen
     bool sentUnknown = false;                 // the earlier export files could not be read
+    bool checkFailed = false;                 // the check of the rows could not run
     std::vector<std::wstring> tooLargeFiles;  // files passed over as larger than any export
     // Totals in ten-thousandths per currency code, by code; a total without a code comes last.
     std::vector<std::pair<std::wstring, int64_t>> totals;

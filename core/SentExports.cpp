@@ -365,18 +365,18 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
                 }
             }
         };
-        // A long list is matched by two threads at once, the second of its own.
-        std::exception_ptr failed;
-        std::thread second;
+        // A long list is matched by two threads at once, the second of its own. Whichever fails
+        // takes the rest of the pieces from the other, and its error leaves here once both ended.
         std::vector<std::pair<size_t, const KeyFiles*>> firstFound, secondFound;
+        Worker second;
         if (count >= kMatchInTwoFrom && std::thread::hardware_concurrency() > 1) {
             try {
-                second = std::thread([&] {
+                second.Start([&](const std::atomic<bool>&) {
                     try {
                         match(secondFound);
                     } catch (...) {
-                        failed = std::current_exception();
-                        nextPiece = count;  // the other thread stops too
+                        nextPiece = count;
+                        throw;
                     }
                 });
             } catch (const std::system_error&) {
@@ -387,14 +387,10 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
             match(firstFound);
         } catch (...) {
             nextPiece = count;
-            if (second.joinable())
-                second.join();
+            second.Wait();
             throw;
         }
-        if (second.joinable())
-            second.join();
-        if (failed)
-            std::rethrow_exception(failed);
+        second.Join();
         keyOf_.resize(firstFound.size() + secondFound.size());
         std::merge(firstFound.begin(), firstFound.end(), secondFound.begin(), secondFound.end(), keyOf_.begin(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -557,19 +553,18 @@ SentMarksLoader::~SentMarksLoader() {
 }
 
 void SentMarksLoader::Stop() {
-    cancel_ = true;
+    worker_.Cancel();
     Hand(std::nullopt);
-    if (worker_.joinable())
-        worker_.join();
+    worker_.Wait();
     done_ = false;
 }
 
 void SentMarksLoader::Start(FileReader read) {
-    worker_ = std::thread([this, read = std::move(read), job = job_.get_future()]() mutable {
+    worker_.Start([this, read = std::move(read), job = job_.get_future()](const std::atomic<bool>& cancel) mutable {
         std::vector<FoundExportFile> found;
         bool failed = false;
         try {
-            found = read(cancel_);
+            found = read(cancel);
         } catch (...) {
             failed = true;
         }
@@ -577,7 +572,7 @@ void SentMarksLoader::Start(FileReader read) {
         // files are of, as a rule the one that opens; for another, they are taken in again.
         std::optional<std::string> likely;
         SentExports ahead;
-        if (!failed && !cancel_) {
+        if (!failed && !cancel) {
             try {
                 likely = MostFilesIco(found);
                 if (likely) {
@@ -595,7 +590,7 @@ void SentMarksLoader::Start(FileReader read) {
         } catch (...) {
             return;
         }
-        if (!j || cancel_)
+        if (!j || cancel)
             return;
         // Files that could not be read leave the list as it was, and say that the marks are unknown.
         SentExports sent;
@@ -611,13 +606,13 @@ void SentMarksLoader::Start(FileReader read) {
                 }
                 // The keys as read are given back when the thread ends, after the marks are
                 // handed over: the list need not wait for that.
-                if (!cancel_)
+                if (!cancel)
                     sent.MarkRecords(*j->records, j->locale, j->toAnsi);
             }
         } catch (...) {
             sent.SetUnknown();
         }
-        if (cancel_)
+        if (cancel)
             return;
         result_ = std::move(sent);
         done_.store(true, std::memory_order_release);
@@ -651,8 +646,13 @@ void SentMarksLoader::Abandon() {
 
 SentExports SentMarksLoader::Take() {
     Hand(std::nullopt);
-    if (worker_.joinable())
-        worker_.join();
+    if (worker_.Wait()) {
+        // The worker catches what its steps throw; anything else that left it makes the marks
+        // unknown all the same.
+        SentExports unknown;
+        unknown.SetUnknown();
+        return unknown;
+    }
     return done_ ? std::move(result_) : SentExports{};
 }
 

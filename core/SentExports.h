@@ -21,6 +21,7 @@
 #include "core/ExportFormat.h"
 #include "core/LocaleText.h"
 #include "core/ReceivableRecords.h"
+#include "core/Worker.h"
 
 namespace pelmora {
 
@@ -192,7 +193,7 @@ public:
     void Abandon();
     // Tells the worker to stop and waits for it; nothing is taken afterwards.
     void Stop();
-    bool Started() const { return worker_.joinable(); }
+    bool Started() const { return worker_.Started(); }
     bool Done() const { return done_.load(std::memory_order_acquire); }
     // Waits for the worker and gives its marks (empty when abandoned).
     SentExports Take();
@@ -207,12 +208,11 @@ private:
     };
     void Hand(std::optional<Job> job);
 
-    std::thread worker_;
     std::promise<std::optional<Job>> job_;
     bool handed_ = false;
-    std::atomic<bool> cancel_{false};
     std::atomic<bool> done_{false};
     SentExports result_;
+    Worker worker_;  // last: it goes first, with its work, while what the work uses still exists
 };
 
 }  // namespace pelmora

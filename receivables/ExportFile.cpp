@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <thread>
 
 #include "core/Error.h"
 #include "core/ExportFileName.h"
 #include "core/ScopeExit.h"
 #include "core/SentExports.h"
+#include "core/Worker.h"
 #include "host/ComUtil.h"
 #include "ui/Clock.h"
 #include "ui/Handle.h"
@@ -99,7 +100,7 @@ public:
     FlushBehind(HANDLE file, const NewFile::Flusher& flush) : flush_(flush) {
         own_.Reset(ReOpenFile(file, GENERIC_WRITE, FILE_SHARE_WRITE, 0));
         file_ = own_ ? own_.Get() : file;
-        thread_ = std::thread([this] { Run(); });
+        worker_.Start([this](const std::atomic<bool>&) { Run(); });
     }
     ~FlushBehind() { Finish(); }
     FlushBehind(const FlushBehind&) = delete;
@@ -114,15 +115,16 @@ public:
         changed_.notify_all();
     }
     // Waits for the flushes asked for and closes the handle of its own: ERROR_SUCCESS, or the
-    // system's reason why the first that failed did.
+    // system's reason why the first that failed did (a flush that threw counts as a failed write).
     DWORD Finish() {
-        if (thread_.joinable()) {
+        if (worker_.Started()) {
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 finished_ = true;
             }
             changed_.notify_all();
-            thread_.join();
+            if (worker_.Wait() && error_ == ERROR_SUCCESS)
+                error_ = ERROR_WRITE_FAULT;
             own_.Reset();
         }
         return error_;
@@ -151,7 +153,7 @@ private:
     std::condition_variable changed_;
     bool asked_ = false, finished_ = false;
     DWORD error_ = ERROR_SUCCESS;
-    std::thread thread_;
+    Worker worker_;  // last: it goes first, with its work
 };
 
 }  // namespace
@@ -237,6 +239,7 @@ void NewFile::Write(const std::function<bool(std::string&)>& next) {
     // The flushes' own handle is closed before the temporary file is removed, which can't be
     // while a handle holds it open.
     std::optional<FlushBehind> flushes;
+    std::exception_ptr writerFailed;
 
     try {
         if (error == ERROR_SUCCESS)
@@ -247,25 +250,37 @@ void NewFile::Write(const std::function<bool(std::string&)>& next) {
         std::condition_variable changed;
         int full = -1;  // the buffer handed to the writer and not written yet, or -1
         bool finished = false;
-        std::thread writer([&] {
-            size_t unflushed = 0;  // written since a flush was last asked for
-            std::unique_lock<std::mutex> lock(mutex);
-            for (;;) {
-                changed.wait(lock, [&] { return full >= 0 || finished; });
-                if (full < 0)
-                    return;
-                const bool write = error == ERROR_SUCCESS;
-                lock.unlock();
-                const DWORD result = write ? write_(temp_->Handle(), buffers[full]) : ERROR_SUCCESS;
-                if (write && result == ERROR_SUCCESS && (unflushed += buffers[full].size()) >= flushEvery_) {
-                    unflushed = 0;
-                    flushes->Ask();
+        Worker writer;
+        writer.Start([&](const std::atomic<bool>&) {
+            try {
+                size_t unflushed = 0;  // written since a flush was last asked for
+                std::unique_lock<std::mutex> lock(mutex);
+                for (;;) {
+                    changed.wait(lock, [&] { return full >= 0 || finished; });
+                    if (full < 0)
+                        return;
+                    const bool write = error == ERROR_SUCCESS;
+                    lock.unlock();
+                    const DWORD result = write ? write_(temp_->Handle(), buffers[full]) : ERROR_SUCCESS;
+                    if (write && result == ERROR_SUCCESS && (unflushed += buffers[full].size()) >= flushEvery_) {
+                        unflushed = 0;
+                        flushes->Ask();
+                    }
+                    lock.lock();
+                    if (result != ERROR_SUCCESS)
+                        error = result;
+                    full = -1;
+                    changed.notify_all();
                 }
-                lock.lock();
-                if (result != ERROR_SUCCESS)
-                    error = result;
+            } catch (...) {
+                // Nothing more is written, and the pieces are no longer waited for; what was
+                // thrown leaves Write once the pieces are made.
+                const std::lock_guard<std::mutex> lock(mutex);
+                if (error == ERROR_SUCCESS)
+                    error = ERROR_WRITE_FAULT;
                 full = -1;
                 changed.notify_all();
+                throw;
             }
         });
         // The writer ends with the last piece handed to it written, however this block is left.
@@ -275,7 +290,7 @@ void NewFile::Write(const std::function<bool(std::string&)>& next) {
                 finished = true;
             }
             changed.notify_all();
-            writer.join();
+            writerFailed = writer.Wait();
         });
         int fill = 0;
         while (next(buffers[fill])) {
@@ -293,6 +308,10 @@ void NewFile::Write(const std::function<bool(std::string&)>& next) {
         throw;
     }
     try {
+        if (writerFailed) {
+            flushes.reset();
+            std::rethrow_exception(writerFailed);
+        }
         if (flushes) {
             const DWORD flushed = flushes->Finish();
             if (error == ERROR_SUCCESS)

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Worker.h"
 #include "host/ComUtil.h"
 
 namespace pelmora {
@@ -95,9 +96,9 @@ void WriteSpareInTwo(ReceivableStore& store) {
         (toFirst ? first : second).push_back(column);
         (toFirst ? firstBytes : secondBytes) += store.SpareBytes(column);
     }
-    std::thread other;
+    Worker other;
     try {
-        other = std::thread([&store, &second] {
+        other.Start([&store, &second](const std::atomic<bool>&) {
             for (int column : second)
                 store.WriteSpare(column);
         });
@@ -106,8 +107,7 @@ void WriteSpareInTwo(ReceivableStore& store) {
     }
     for (int column : first)
         store.WriteSpare(column);
-    if (other.joinable())
-        other.join();
+    other.Join();
 }
 
 }  // namespace

@@ -466,6 +466,7 @@ void TFrmSeznamPohledavek::UpdateSelectionSummary() {
         flags.hidden = [this](size_t record) { return !cxgrdSeznamPohledavek.RecordShown(record); };
     pelmora::SelectionCounts counts = summary_.Count(records_, locale_.decimalSeparator, flags);
     counts.sentUnknown = sent_.Unknown();
+    counts.checkFailed = checks_.Failed();
     counts.tooLargeFiles = sent_.TooLarge();
     LB_Vyber.SetText(pelmora::SelectionSummaryText(counts, amountFormat_));
     InvalidateRect(LB_Vyber.Hwnd(), nullptr, TRUE);

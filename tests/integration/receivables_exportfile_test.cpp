@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,15 +31,13 @@ public:
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
         path_ = std::wstring(temp) + L"pelmora-export-" + std::to_wstring(GetCurrentProcessId());
+        // Wine gives process identifiers again: a run that ended without cleaning up may have
+        // left this folder with files in it.
+        Empty();
         CreateDirectoryW(path_.c_str(), nullptr);
     }
     ~ScratchFolder() {
-        for (const std::wstring& name : Names()) {
-            const std::wstring full = path_ + L"\\" + name;
-            SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (!DeleteFileW(full.c_str()))
-                RemoveDirectoryW(full.c_str());
-        }
+        Empty();
         RemoveDirectoryW(path_.c_str());
     }
     const std::wstring& Path() const { return path_; }
@@ -57,6 +58,15 @@ public:
     }
 
 private:
+    void Empty() const {
+        for (const std::wstring& name : Names()) {
+            const std::wstring full = path_ + L"\\" + name;
+            SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (!DeleteFileW(full.c_str()))
+                RemoveDirectoryW(full.c_str());
+        }
+    }
+
     std::wstring path_;
 };
 
@@ -136,6 +146,38 @@ pelmora::ReceivableTable Receivables(size_t n, const std::vector<size_t>& ticked
     for (size_t r : ticked)
         table.SetTicked(r, true);
     return table;
+}
+
+// n records, every one ticked.
+pelmora::ReceivableTable AllTicked(size_t n) {
+    std::vector<size_t> all;
+    for (size_t r = 0; r < n; ++r)
+        all.push_back(r);
+    return Receivables(n, all);
+}
+
+// A new file whose writes and flushes go to the disk, a flush asked for after every piece, but for
+// the write numbered failingWrite (1 for the first, 0 for none) and, when failingFlush, the first
+// flush: these do what fail does (return the system's reason for a failure, or throw) instead.
+pelmora::NewFile FailingFile(const std::wstring& target,
+                             int failingWrite,
+                             bool failingFlush,
+                             const std::function<unsigned long()>& fail) {
+    auto writes = std::make_shared<int>(0);
+    auto flushes = std::make_shared<std::atomic<int>>(0);
+    return pelmora::NewFile(
+        target,
+        [=](void* handle, std::string_view bytes) -> unsigned long {
+            if (++*writes == failingWrite)
+                return fail();
+            return pelmora::WriteToFile(handle, bytes);
+        },
+        [=](void* handle) -> unsigned long {
+            if (++*flushes == 1 && failingFlush)
+                return fail();
+            return pelmora::FlushToDisk(handle);
+        },
+        1);
 }
 
 const pelmora::LocaleFormat kCzech{L',', L"d. M. yyyy"};
@@ -254,28 +296,12 @@ TEST(NewFile, AFailureInAnyPieceLeavesNoFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchFolder folder;
-        std::vector<size_t> all;
-        for (size_t r = 0; r < 20; ++r)
-            all.push_back(r);
-        pelmora::ReceivableTable table = Receivables(20, all);
+        pelmora::ReceivableTable table = AllTicked(20);
         if (c.badRecord)
             table.At(c.badRecord)[pelmora::kColCelkem] = L"x" + std::to_wstring(c.badRecord);
         const std::wstring target = c.missingFolder ? folder.File(L"missing\\0115DF.DAT") : folder.File(L"0115DF.DAT");
-        int writes = 0;
-        std::atomic<int> flushes{0};
-        pelmora::NewFile file(
-            target,
-            [&](void* handle, std::string_view bytes) -> unsigned long {
-                if (++writes == c.failingWrite)
-                    return ERROR_DISK_FULL;
-                return pelmora::WriteToFile(handle, bytes);
-            },
-            [&](void* handle) -> unsigned long {
-                if (++flushes == 1 && c.failingFlush)
-                    return ERROR_DISK_FULL;
-                return pelmora::FlushToDisk(handle);
-            },
-            1);
+        pelmora::NewFile file =
+            FailingFile(target, c.failingWrite, c.failingFlush, []() -> unsigned long { return ERROR_DISK_FULL; });
         pelmora::ExportContentPieces content(kOwnCompany, table, kCzech, pelmora::ToAnsiCodePage);
         size_t pieces = 0;
         try {
@@ -294,6 +320,44 @@ TEST(NewFile, AFailureInAnyPieceLeavesNoFile) {
         }
         // Up to the bad record's piece (two records a piece, the header with the first two), or all ten.
         EXPECT_EQ(pieces, c.badRecord ? c.badRecord / 2 : 10u);
+        EXPECT_TRUE(folder.Names().empty());
+    }
+}
+
+// A write or a flush that throws on its own thread ends that thread, not the program: the export
+// fails as after a failed write, with what the write threw or, for a flush, the target named, and
+// leaves no file.
+TEST(NewFile, AWriteOrFlushThatThrowsFailsTheExportAndLeavesNoFile) {
+    const struct {
+        const char* what;
+        int throwingWrite;  // 1 for the first piece, 0 for none
+        bool throwingFlush;
+        unsigned long (*fail)();
+        const char* thrown;
+    } cases[] = {
+        {"the second write runs out of memory", 2, false, []() -> unsigned long { throw std::bad_alloc(); },
+         "bad_alloc"},
+        {"the first flush throws", 0, true, []() -> unsigned long { throw std::runtime_error("the flush failed"); },
+         "error naming the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const pelmora::ReceivableTable table = AllTicked(20);
+        const std::wstring target = folder.File(L"0115DF.DAT");
+        pelmora::NewFile file = FailingFile(target, c.throwingWrite, c.throwingFlush, c.fail);
+        pelmora::ExportContentPieces content(kOwnCompany, table, kCzech, pelmora::ToAnsiCodePage);
+        std::string thrown = "nothing";
+        try {
+            file.Write([&](std::string& piece) { return content.Next(piece, kHeader + 2 * kLine); });
+        } catch (const std::bad_alloc&) {
+            thrown = "bad_alloc";
+        } catch (const pelmora::Error& e) {
+            thrown = e.Message().find(target) != std::wstring::npos ? "error naming the file" : "another error";
+        } catch (...) {
+            thrown = "something else";
+        }
+        EXPECT_EQ(thrown, c.thrown);
         EXPECT_TRUE(folder.Names().empty());
     }
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -328,6 +331,53 @@ TEST(RowCheck, TheWorkerFindsTheSameAwayFromTheCaller) {
     worker.Stop();
     const RowChecks stopped = worker.Take();
     EXPECT_TRUE(stopped.ErrorCount() == 0 || stopped.ErrorCount() == here.ErrorCount());
+}
+
+// A check that throws, out of memory or of any other kind, ends its worker's thread without ending
+// the program: the one who takes the result gets a failed check that marks nothing, and is told
+// that the worker is done as after any check.
+TEST(RowCheck, AWorkerWhoseCheckThrowsGivesAFailedCheck) {
+    ReceivableTable records;
+    for (int i = 0; i < 3; ++i) {
+        ReceivableTable::Row row = CleanRow();
+        row[kColMistoPrijemce] = L"Pl\u017E";  // a text above U+007F: asked of the code page
+        row[kColVS] = L"";                     // an error of its own, had the check run
+        records.Add(row);
+    }
+    const struct {
+        const char* what;
+        void (*fail)();
+    } cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }},
+        {"another error", [] { throw std::runtime_error("no byte for the text"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowCheckRules rules = CzechRules();
+        auto fail = c.fail;
+        rules.toAnsi = [fail](std::wstring_view) -> std::string {
+            fail();
+            return {};
+        };
+        rules.fits = [fail](std::wstring_view) -> bool {
+            fail();
+            return true;
+        };
+        RowCheckWorker worker;
+        std::atomic<bool> done{false};
+        worker.Start(records, rules, [&done] { done = true; });
+        const RowChecks checks = worker.Take();
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(checks.Failed());
+        EXPECT_EQ(checks.ErrorCount(), 0u);
+        EXPECT_FALSE(checks.HasError(0));
+
+        // The next list's check runs as usual.
+        worker.Start(records, CzechRules(), {});
+        const RowChecks again = worker.Take();
+        EXPECT_FALSE(again.Failed());
+        EXPECT_EQ(again.ErrorCount(), 3u);
+    }
 }
 
 }  // namespace

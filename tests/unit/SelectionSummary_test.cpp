@@ -170,6 +170,11 @@ TEST(SelectionSummary, SaysWhenTheEarlierFilesCouldNotBeRead) {
     counts.ticked = 1;
     counts.sentUnknown = true;
     EXPECT_EQ(SelectionSummaryText(counts, kCzech), L"Vybr\u00E1no 1 z 3 \u00B7 odeslan\u00E9 nelze zjistit");
+    counts.checkFailed = true;
+    EXPECT_EQ(SelectionSummaryText(counts, kCzech),
+              L"Vybr\u00E1no 1 z 3 \u00B7 odeslan\u00E9 nelze zjistit \u00B7 kontrola \u0159\u00E1dk\u016F "
+              L"neprob\u011Bhla");
+    counts.checkFailed = false;
     counts.sentUnknown = false;
     counts.sent = 1;
     counts.tooLargeFiles = {L"0103DF.DAT"};
