@@ -435,10 +435,10 @@ std::vector<std::string> ReadExportFileRecords(const std::wstring& directory,
     return std::move(content->keys);
 }
 
-std::wstring WithdrawExportFile(const std::wstring& directory, const std::wstring& name) {
+std::optional<std::wstring> WithdrawExportFile(const std::wstring& directory, const std::wstring& name) {
     const std::wstring path = directory + L"\\" + name;
     if (!PathTaken(path))
-        throw Error(L"Soubor " + name + L" u\u017E ve slo\u017Ece " + directory + L" nen\u00ED.");
+        return std::nullopt;
     const std::wstring folder = directory + L"\\" + kWithdrawnFolder;
     if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
         throw Error(L"Slo\u017Eku " + folder + L" nelze vytvo\u0159it: " +
@@ -456,7 +456,7 @@ std::wstring WithdrawExportFile(const std::wstring& directory, const std::wstrin
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
             continue;
         if (error == ERROR_FILE_NOT_FOUND)
-            throw Error(L"Soubor " + name + L" u\u017E ve slo\u017Ece " + directory + L" nen\u00ED.");
+            return std::nullopt;  // gone meanwhile
         throw Error(L"Soubor " + path + L" nelze p\u0159esunout do slo\u017Eky " + kWithdrawnFolder + L": " +
                     SystemMessage(HRESULT_FROM_WIN32(error)));
     }

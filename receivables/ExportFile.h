@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,9 +108,10 @@ std::vector<std::string> ReadExportFileRecords(const std::wstring& directory,
 inline constexpr const wchar_t* kWithdrawnFolder = L"Zru\u0161en\u00E9";
 // Moves the export file name in directory into the folder kWithdrawnFolder there, made when
 // missing; nothing is deleted. A file of that name withdrawn earlier keeps its place: this one
-// gets " (2)", " (3)" … before its extension. Returns the new path. Throws Error naming the file
-// when it is gone or can't be moved; the file then stays where it was.
-std::wstring WithdrawExportFile(const std::wstring& directory, const std::wstring& name);
+// gets " (2)", " (3)" … before its extension. Returns the new path, or nothing when the file is no
+// longer in directory (moved by hand, or by another copy of the program). Throws Error naming the
+// file when it can't be moved; the file then stays where it was.
+std::optional<std::wstring> WithdrawExportFile(const std::wstring& directory, const std::wstring& name);
 
 // The same, added to sent for the company whose header carries icoField.
 void ReadSentExports(const std::wstring& directory, std::string_view icoField, SentExports& sent);

@@ -351,31 +351,47 @@ void TfrmOdeslaneSoubory::btnTiskClick() {
 }
 
 // Asks once; the file then goes into "Zrušené" and its receivables lose their marks. Nothing
-// changes when it can't be moved.
+// changes when it can't be moved. A file that is no longer there counts as withdrawn, and the user
+// is told so.
 void TfrmOdeslaneSoubory::btnZrusitClick() {
     const Shown* file = Selected();
     if (!file)
         return;
-    TFrmSeznamPohledavek& frame = Frame();
+    Frame();  // a list that is gone already is said before anything is asked
     const std::wstring name = file->row.file.name;
     const std::wstring question = L"Zru\u0161it odesl\u00E1n\u00ED souboru " + name +
                                   L"?\r\n\r\nSoubor se p\u0159esune do slo\u017Eky " + kWithdrawnFolder +
                                   L" a jeho pohled\u00E1vky u\u017E nebudou ozna\u010Deny jako odeslan\u00E9.";
     if (Application::Instance().ShowBox(question, kBoxCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
-    WithdrawExportFile(directory_, name);
+    // Looked up again: the list may have gone while the question was up.
+    TFrmSeznamPohledavek& frame = Frame();
+    const bool moved = WithdrawExportFile(directory_, name).has_value();
     frame.ForgetSentFile(name);
+    RemoveRow(name);
+    if (!moved)
+        Application::Instance().ShowBox(L"Soubor " + name +
+                                            L" u\u017E ve slo\u017Ece nen\u00ED; jeho pohled\u00E1vky u\u017E nejsou "
+                                            L"ozna\u010Den\u00E9 jako odeslan\u00E9.",
+                                        kBoxCaption, MB_OK | MB_ICONINFORMATION);
+}
 
-    const int row = SelectedRow();
-    const size_t index = order_[static_cast<size_t>(row)];
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
-    order_.erase(order_.begin() + row);
-    for (size_t& i : order_) {
-        if (i > index)
-            --i;
+// The file's row leaves the list; the row now in its place is selected.
+void TfrmOdeslaneSoubory::RemoveRow(const std::wstring& name) {
+    for (size_t row = 0; row < order_.size(); ++row) {
+        const size_t index = order_[row];
+        if (rows_[index].row.file.name != name)
+            continue;
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+        order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(row));
+        for (size_t& i : order_) {
+            if (i > index)
+                --i;
+        }
+        ShowRows();
+        SelectRow(std::min(static_cast<int>(row), RowCount() - 1));
+        return;
     }
-    ShowRows();
-    SelectRow(std::min(row, RowCount() - 1));
 }
 
 void TfrmOdeslaneSoubory::btnOtevritClick() {

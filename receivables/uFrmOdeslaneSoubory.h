@@ -88,6 +88,7 @@ private:
     };
     void Load();
     void ShowRows();
+    void RemoveRow(const std::wstring& name);
     void ShowSortArrows();
     void UpdateButtons();
     void PlaceButtons();

@@ -302,16 +302,16 @@ TEST_F(RegisterTest, ErrorsChangeNothing) {
     EXPECT_EQ(r.RowCount(), 1);
     DeleteFileW(blocker.c_str());
 
-    // The file gone: neither shown, printed nor withdrawn.
+    // The file gone: neither shown nor printed.
     const std::string bytes = ReadBytes(Target());
     ASSERT_TRUE(DeleteFileW(Target().c_str()));
     boxes->Clear();
     const int shownBefore = overviews.Shown();
-    for (pelmora::ui::PushButton* button : {&r.btnZobrazit, &r.btnTisk, &r.btnZrusit})
+    for (pelmora::ui::PushButton* button : {&r.btnZobrazit, &r.btnTisk})
         SendMessageW(button->Hwnd(), BM_CLICK, 0, 0);
     EXPECT_EQ(overviews.Shown(), shownBefore);
-    ASSERT_EQ(boxes->Calls().size(), 4u);  // two errors, the question, an error
-    for (size_t i : {0u, 1u, 3u}) {
+    ASSERT_EQ(boxes->Calls().size(), 2u);
+    for (size_t i : {0u, 1u}) {
         EXPECT_NE(boxes->Calls()[i].text.find(TodaysFirstFile()), std::wstring::npos) << i;
         EXPECT_NE(boxes->Calls()[i].text.find(L"nen\u00ED"), std::wstring::npos) << Narrow(boxes->Calls()[i].text);
     }
@@ -325,6 +325,48 @@ TEST_F(RegisterTest, ErrorsChangeNothing) {
     ASSERT_EQ(boxes->Calls().size(), 1u);
     EXPECT_NE(boxes->Calls()[0].text.find(TodaysFirstFile()), std::wstring::npos);
     EXPECT_EQ(overviews.Shown(), shownBefore);
+}
+
+// A file that is gone when it is withdrawn (moved by hand, or by another copy of the program)
+// counts as withdrawn: its row leaves the register, its receivables lose their marks, and the
+// user is told.
+TEST_F(RegisterTest, AFileGoneWhenWithdrawnCountsAsWithdrawn) {
+    TFrmSeznamPohledavek& f = ExportTwo();
+    TfrmOdeslaneSoubory& r = OpenRegister(f);
+    ASSERT_EQ(r.RowCount(), 1);
+    ASSERT_TRUE(f.Sent().IsSent(0));
+    ASSERT_TRUE(DeleteFileW(Target().c_str()));
+    SendMessageW(r.btnZrusit.Hwnd(), BM_CLICK, 0, 0);
+    ASSERT_EQ(boxes->Calls().size(), 2u);  // the question, then what happened
+    EXPECT_EQ(boxes->Calls()[1].text, L"Soubor " + TodaysFirstFile() +
+                                          L" u\u017E ve slo\u017Ece nen\u00ED; jeho pohled\u00E1vky u\u017E nejsou "
+                                          L"ozna\u010Den\u00E9 jako odeslan\u00E9.");
+    EXPECT_EQ(boxes->Calls()[1].flags & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_EQ(r.RowCount(), 0);
+    EXPECT_FALSE(f.Sent().IsSent(0));
+    EXPECT_FALSE(f.Sent().IsSent(2));
+    EXPECT_FALSE(pelmora::PathTaken(ExeFolder() + L"\\" + pelmora::kWithdrawnFolder + L"\\" + TodaysFirstFile()));
+}
+
+// The list closed while the question is up: "Ano" finds it gone, says so and moves nothing.
+TEST_F(RegisterTest, TheListGoingWhileTheQuestionIsUpStopsTheWithdrawal) {
+    TFrmSeznamPohledavek& f = ExportTwo();
+    TfrmOdeslaneSoubory& r = OpenRegister(f);
+    ASSERT_EQ(r.RowCount(), 1);
+    std::vector<std::wstring> texts;
+    pelmora::ui::MessageBoxHook recorder = pelmora::ui::SetMessageBoxHook([&](const pelmora::ui::MessageBoxCall& call) {
+        texts.push_back(call.text);
+        if (texts.size() == 1)
+            main->DestroyToolPages();  // the list goes under the question
+        return IDYES;
+    });
+    SendMessageW(r.btnZrusit.Hwnd(), BM_CLICK, 0, 0);
+    pelmora::ui::SetMessageBoxHook(std::move(recorder));
+    ASSERT_EQ(main->ListFrame(), nullptr);
+    ASSERT_EQ(texts.size(), 2u);  // the question, then the error
+    EXPECT_NE(texts[1].find(L"Seznam pohled\u00E1vek"), std::wstring::npos) << Narrow(texts[1]);
+    EXPECT_TRUE(pelmora::PathTaken(Target()));
+    EXPECT_EQ(r.RowCount(), 1);
 }
 
 // The list closed under the register (only a program driving Pelmora from outside can, since the
