@@ -19,6 +19,18 @@ int TwoDigitValue(std::wstring_view text) {
     return (text[0] - L'0') * 10 + (text[1] - L'0');
 }
 
+// Whether text is upper, as ASCII letters in any case (other characters as they are).
+bool SameAsciiLetters(std::wstring_view text, std::wstring_view upper) {
+    if (text.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i] >= L'a' && text[i] <= L'z' ? static_cast<wchar_t>(text[i] - L'a' + L'A') : text[i];
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
 // The month and day of a date as one comparable number.
 int MonthDay(int month, int day) {
     return month * 100 + day;
@@ -200,8 +212,10 @@ SentExports::SentExports(SentExports&&) noexcept = default;
 SentExports& SentExports::operator=(SentExports&&) noexcept = default;
 
 std::optional<ExportFileNameParts> ParseExportFileName(std::wstring_view name) {
-    // mmdd DF [number] .DAT
-    if (name.size() < 10 || name.substr(4, 2) != L"DF" || name.substr(name.size() - 4) != L".DAT")
+    // mmdd DF [number] .DAT, the letters in any case: the file system takes 0115df.dat for the
+    // name 0115DF.DAT, so the export never writes beside it.
+    if (name.size() < 10 || !SameAsciiLetters(name.substr(4, 2), L"DF") ||
+        !SameAsciiLetters(name.substr(name.size() - 4), L".DAT"))
         return std::nullopt;
     for (size_t i = 0; i < 4; ++i) {
         if (!AsciiDigit(name[i]))

@@ -46,8 +46,22 @@ TfrmOdeslaneSoubory::FolderOpener& Opener() {
 }
 
 // The first total's amount (the totals are by currency code), for ordering by "Celkem".
-int64_t FirstTotal(const RegisterRow& row) {
-    return row.totals.empty() ? 0 : row.totals.front().second;
+// The first of a file's totals, by its currency code, then its amount: totals of one currency
+// are compared by amount, those of different currencies by their codes.
+bool FirstTotalLess(const RegisterRow& a, const RegisterRow& b) {
+    static const std::pair<std::wstring, int64_t> none{};
+    const auto& x = a.totals.empty() ? none : a.totals.front();
+    const auto& y = b.totals.empty() ? none : b.totals.front();
+    return x < y;
+}
+
+// By the file's day, then its number within the day, then its name.
+bool FileLess(const RegisterRow& a, const RegisterRow& b) {
+    if (a.file.day != b.file.day)
+        return a.file.day < b.file.day;
+    if (a.file.number != b.file.number)
+        return a.file.number < b.file.number;
+    return a.file.name < b.file.name;
 }
 
 }  // namespace
@@ -246,13 +260,13 @@ void TfrmOdeslaneSoubory::SortBy(int column, bool ascending) {
             case kColPohledavek:
                 return x.records < y.records;
             case kColCelkem:
-                if (FirstTotal(x) != FirstTotal(y))
-                    return FirstTotal(x) < FirstTotal(y);
+                if (FirstTotalLess(x, y) || FirstTotalLess(y, x))
+                    return FirstTotalLess(x, y);
                 return rows_[a].texts[kColCelkem] < rows_[b].texts[kColCelkem];
             case kColOdberatelu:
                 return x.customers < y.customers;
             default:
-                return x.file.name < y.file.name;
+                return FileLess(x, y);
         }
     };
     for (size_t i = 0; i < order_.size(); ++i)

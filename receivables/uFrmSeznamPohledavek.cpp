@@ -572,9 +572,12 @@ void TFrmSeznamPohledavek::MarkWritten(const std::wstring& path) {
     }
     const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
     const SYSTEMTIME now = LocalNow();
+    const pelmora::CalendarDate today{now.wYear, now.wMonth, now.wDay};
+    // The name's day, as the register and the marks of a list loaded later give it: an export
+    // named just before midnight keeps its day after it.
     const auto parts = pelmora::ParseExportFileName(name);
     sent_.AddWritten(
-        pelmora::SentFile{name, pelmora::CalendarDate{now.wYear, now.wMonth, now.wDay}, parts ? parts->number : 0},
+        pelmora::SentFile{name, parts ? pelmora::ExportFileDay(*parts, today) : today, parts ? parts->number : 0},
         std::move(written));
     InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
     // What was just sent leaves a list narrowed to the unsent rows.

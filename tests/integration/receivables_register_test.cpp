@@ -144,11 +144,37 @@ TEST_F(RegisterTest, ListsTheCompanysFilesNewestFirstAndSorts) {
     ClickRegisterHeader(TfrmOdeslaneSoubory::kColDatum);
     EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"1231DF.DAT", L"0104DF.DAT", L"0104DF01.DAT"}));
     ClickRegisterHeader(TfrmOdeslaneSoubory::kColSoubor);
-    EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"0104DF.DAT", L"0104DF01.DAT", L"1231DF.DAT"}));
+    EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"1231DF.DAT", L"0104DF.DAT", L"0104DF01.DAT"}));
     HDITEMW item{};
     item.mask = HDI_FORMAT;
     Header_GetItem(header, 0, &item);
     EXPECT_TRUE(item.fmt & HDF_SORTUP);
+}
+
+// "Soubor" sorts by the day and then the number of the day (DF100 after DF11), "Celkem" by the
+// currency and then the amount; an export name in small letters is listed as well.
+TEST_F(RegisterTest, FilesSortByDayAndNumberAndTotalsByCurrencyThenAmount) {
+    const std::string own = kHeaderLine;
+    const std::string czk = RecordLine("00000000000000000001");
+    std::string eur = RecordLine("00000000000000000002");
+    eur.replace(eur.find(" CZK "), 5, " EUR ");
+    WriteBytes(ExeFolder() + L"\\0104DF10.DAT", own + czk);
+    WriteBytes(ExeFolder() + L"\\0104DF100.DAT", own + czk + RecordLine("00000000000000000003"));
+    WriteBytes(ExeFolder() + L"\\0104DF11.DAT", own + eur);
+    WriteBytes(ExeFolder() + L"\\0103df.dat", own + RecordLine("00000000000000000004"));
+    for (const wchar_t* name : {L"0104DF10.DAT", L"0104DF100.DAT", L"0104DF11.DAT", L"0103df.dat"})
+        SetLastWrite(name, 2027, 1, 4);
+    TFrmSeznamPohledavek& f = OpenThree();
+    TfrmOdeslaneSoubory& r = OpenRegister(f);
+    ASSERT_EQ(r.RowCount(), 4);
+    EXPECT_EQ(Column(0),
+              (std::vector<std::wstring>{L"0104DF100.DAT", L"0104DF11.DAT", L"0104DF10.DAT", L"0103df.dat"}));
+    ClickRegisterHeader(TfrmOdeslaneSoubory::kColSoubor);
+    EXPECT_EQ(Column(0),
+              (std::vector<std::wstring>{L"0103df.dat", L"0104DF10.DAT", L"0104DF11.DAT", L"0104DF100.DAT"}));
+    ClickRegisterHeader(TfrmOdeslaneSoubory::kColCelkem);
+    EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"0104DF10.DAT", L"0103df.dat", L"0104DF100.DAT", L"0104DF11.DAT"}))
+        << Narrow(r.CellText(0, TfrmOdeslaneSoubory::kColCelkem));
 }
 
 // "Zobrazit" (and Enter) shows the export overview of the file: the same cells as the overview

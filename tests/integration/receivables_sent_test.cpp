@@ -16,6 +16,7 @@
 #include "tests/integration/support/MessageBoxRecorder.h"
 #include "tests/integration/support/ReceivablesFrame.h"
 #include "tests/support/FileBytes.h"
+#include "ui/Clock.h"
 
 using namespace pelmora::test;
 using pelmora::ui::Application;
@@ -145,6 +146,12 @@ TEST_F(SentTest, AnExportMarksItsRowsAtOnce) {
     EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(0), L"Ji\u017E odesl\u00E1no: " + first + L", " + second);
     EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(1), L"Ji\u017E odesl\u00E1no: " + second);
     EXPECT_EQ(Summary(f), L"Vybr\u00E1no 3 z 3" + dot + L"750,00 CZK" + dot + L"z toho 3 ji\u017E odeslan\u00E9");
+
+    // A file named just before midnight and marked just after it keeps its name's day.
+    pelmora::ui::SetClock(*pelmora::ui::ParseClockText(L"2027-01-06 00:00:01"));
+    f.MarkWritten(ExeFolder() + L"\\0105DF02.DAT");
+    EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(1),
+              L"Ji\u017E odesl\u00E1no: " + second + L", 0105DF02.DAT (" + ShortDate(2027, 1, 5) + L")");
 }
 
 // An export that fails marks nothing.

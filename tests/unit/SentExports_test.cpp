@@ -254,8 +254,11 @@ TEST(SentExports, FileNamesThatTheExportWrites) {
         {L"0115DF1.DAT", false},
         {L"0115DF00.DAT", false},
         {L"0115DF010.DAT", false},
-        {L"0115DF.dat", false},
-        {L"0115df.DAT", false},
+        {L"0115DF.dat", true, 1, 15, 0},  // the file system takes either case for the same name
+        {L"0115df.DAT", true, 1, 15, 0},
+        {L"1231dF10.dAt", true, 12, 31, 10},
+        {L"0115DG.DAT", false},
+        {L"0115DF.DAX", false},
         {L"1315DF.DAT", false},
         {L"0100DF.DAT", false},
         {L"0132DF.DAT", false},
