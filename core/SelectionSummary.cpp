@@ -77,6 +77,15 @@ std::wstring SelectionSummaryText(const SelectionCounts& counts, const AmountFor
         for (size_t i = 0; i < counts.tooLargeFiles.size(); ++i)
             text += (i ? L", " : L"") + counts.tooLargeFiles[i];
     }
+    if (!counts.unreadableFiles.empty()) {
+        // "nelze přečíst 0101DF.DAT", "nelze přečíst 2 soubory: …", "nelze přečíst 5 souborů: …"
+        const size_t n = counts.unreadableFiles.size();
+        text += dot + L"nelze p\u0159e\u010D\u00EDst ";
+        if (n > 1)
+            text += std::to_wstring(n) + (n < 5 ? L" soubory: " : L" soubor\u016F: ");
+        for (size_t i = 0; i < n; ++i)
+            text += (i ? L", " : L"") + counts.unreadableFiles[i];
+    }
     if (counts.unreadable)
         text += dot + std::to_wstring(counts.unreadable) + L" s ne\u010Ditelnou \u010D\u00E1stkou";
     if (counts.checkFailed)

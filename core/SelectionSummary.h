@@ -35,6 +35,7 @@ struct SelectionCounts {
     bool sentUnknown = false;                 // the earlier export files could not be read
     bool checkFailed = false;                 // the check of the rows could not run
     std::vector<std::wstring> tooLargeFiles;  // files passed over as larger than any export
+    std::vector<std::wstring> unreadableFiles;  // files with an export's name that could not be read
     // Totals in ten-thousandths per currency code, by code; a total without a code comes last.
     std::vector<std::pair<std::wstring, int64_t>> totals;
 };

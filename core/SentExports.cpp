@@ -131,7 +131,7 @@ static_assert(kExportKeyFields[kVsKeyField].position == 5 && kExportKeyFields[kT
 std::optional<std::string> MostFilesIco(const std::vector<FoundExportFile>& found) {
     std::vector<std::pair<std::string_view, size_t>> counts;  // few companies: a list will do
     for (const FoundExportFile& f : found) {
-        if (f.tooLarge)
+        if (f.tooLarge || f.unreadable)
             continue;
         auto it =
             std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == f.content.icoField; });
@@ -298,10 +298,13 @@ void SentExports::AddFiles(const std::vector<FoundExportFile>& found, std::strin
     for (const FoundExportFile& f : found) {
         if (f.tooLarge)
             tooLarge_.push_back(f.file.name);
+        else if (f.unreadable)
+            unreadable_.push_back(f.file.name);
         else if (f.content.icoField == icoField)
             AddFile(f.file, f.content.keys);
     }
     std::sort(tooLarge_.begin(), tooLarge_.end());
+    std::sort(unreadable_.begin(), unreadable_.end());
 }
 
 void SentExports::SetUnknown() {
@@ -322,6 +325,7 @@ void SentExports::Clear() {
     maybeCount_ = 0;
     unknown_ = false;
     tooLarge_.clear();
+    unreadable_.clear();
 }
 
 void SentExports::AddFile(SentFile file, const std::vector<std::string>& keys) {
@@ -437,8 +441,13 @@ void SentExports::AddWritten(SentFile file, std::vector<size_t> records) {
 }
 
 bool SentExports::RemoveFile(std::wstring_view name) {
+    // A file withdrawn that could not be read is no longer named.
+    const auto unreadable = std::find(unreadable_.begin(), unreadable_.end(), name);
+    const bool wasUnreadable = unreadable != unreadable_.end();
+    if (wasUnreadable)
+        unreadable_.erase(unreadable);
     if (std::none_of(files_.begin(), files_.end(), [&](const SentFile& file) { return file.name == name; }))
-        return false;
+        return wasUnreadable;
     // The files that stay get new indices in their order.
     constexpr uint32_t kGone = UINT32_MAX;
     std::vector<uint32_t> newIndex(files_.size(), kGone);

@@ -70,7 +70,8 @@ struct SentFile {
 struct FoundExportFile {
     SentFile file;
     ExportFileKeys content;
-    bool tooLarge = false;  // larger than kLargestExportFile: not read, whoever's it is
+    bool tooLarge = false;    // larger than kLargestExportFile: not read, whoever's it is
+    bool unreadable = false;  // could not be opened or read (held open by another program, denied): whoever's it is
 };
 
 // No export is this large: 1 GiB holds 3.8 million records, many times the largest list the
@@ -100,6 +101,9 @@ public:
     bool Unknown() const { return unknown_; }
     // The files passed over because they are larger than any export, by name.
     const std::vector<std::wstring>& TooLarge() const { return tooLarge_; }
+    // The files with an export's name that could not be read, by name: any of them may hold
+    // receivables of this list, so that what is not marked may have been sent all the same.
+    const std::vector<std::wstring>& Unreadable() const { return unreadable_; }
     // A file and the keys read from it.
     void AddFile(SentFile file, const std::vector<std::string>& keys);
     // The found files whose header carries icoField.
@@ -165,6 +169,7 @@ private:
     size_t maybeCount_ = 0;
     bool unknown_ = false;
     std::vector<std::wstring> tooLarge_;
+    std::vector<std::wstring> unreadable_;
 };
 
 // Finds the marks away from the user-interface thread, so that the list does not wait for them:

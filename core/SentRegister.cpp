@@ -211,6 +211,13 @@ bool ReadExportAmount(std::string_view field, int64_t& tenThousandths) {
 std::vector<RegisterRow> BuildRegisterRows(const std::vector<FoundExportFile>& found, std::string_view icoField) {
     std::vector<RegisterRow> rows;
     for (const FoundExportFile& f : found) {
+        if (f.unreadable) {
+            RegisterRow row;
+            row.file = f.file;
+            row.fileUnreadable = true;
+            rows.push_back(std::move(row));
+            continue;
+        }
         // A file without a header has no IČ field and is nobody's.
         if (!f.tooLarge && !f.content.icoField.empty() && f.content.icoField == icoField)
             rows.push_back(RowOf(f));

@@ -30,6 +30,8 @@ struct RegisterRow {
     size_t unreadable = 0;
     // Distinct customer IČO fields; a customer without IČO (written 00000000) is none.
     size_t customers = 0;
+    // The file could not be read: nothing of it is known but its name and day.
+    bool fileUnreadable = false;
 };
 
 // A total field of a record as the export writes it (16 bytes: "+" above zero, else "-", then the
@@ -39,7 +41,9 @@ bool ReadExportAmount(std::string_view field, int64_t& tenThousandths);
 
 // The rows of the company whose header carries icoField, newest first: by day, then by the
 // file's number within the day, then by name, each descending. Too-large files and files of
-// other companies or without a header are left out.
+// other companies or without a header are left out. A file that could not be read is listed
+// whoever's it is (it can't be told until it is read), so that it can be withdrawn or its folder
+// opened.
 std::vector<RegisterRow> BuildRegisterRows(const std::vector<FoundExportFile>& found, std::string_view icoField);
 
 // The "Celkem" column of a row, e.g. "1 510,13 EUR · 99,90 CZK", and " · nečitelné částky: N" at

@@ -389,16 +389,24 @@ std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, cons
             files.push_back(std::move(large));
             continue;
         }
-        if (!ReadWholeFile(directory + L"\\" + found.cFileName, bytes))
-            continue;
-        std::optional<ExportFileKeys> content = ReadExportFileKeys(bytes);
-        if (!content)
-            continue;  // not an export file: no header
         FILETIME local{};
         SYSTEMTIME written{};
         CalendarDate day{};
         if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &written))
             day = ExportFileDay(*name, CalendarDate{written.wYear, written.wMonth, written.wDay});
+        if (!ReadWholeFile(directory + L"\\" + found.cFileName, bytes)) {
+            if (!PathTaken(directory + L"\\" + found.cFileName))
+                continue;  // gone since it was listed
+            // Never taken as unsent: named instead, whoever's it is.
+            FoundExportFile unreadable;
+            unreadable.file = SentFile{found.cFileName, day, name->number};
+            unreadable.unreadable = true;
+            files.push_back(std::move(unreadable));
+            continue;
+        }
+        std::optional<ExportFileKeys> content = ReadExportFileKeys(bytes);
+        if (!content)
+            continue;  // not an export file: no header
         files.push_back(FoundExportFile{SentFile{found.cFileName, day, name->number}, std::move(*content)});
     } while (FindNextFileW(find.Get(), &found));
     const DWORD error = GetLastError();

@@ -195,9 +195,13 @@ void TfrmOdeslaneSoubory::Load() {
         Shown shown;
         shown.texts[kColSoubor] = row.file.name;
         shown.texts[kColDatum] = DateText(row.file.day, dates);
-        shown.texts[kColPohledavek] = std::to_wstring(row.records);
-        shown.texts[kColCelkem] = RegisterTotalText(row, amounts);
-        shown.texts[kColOdberatelu] = std::to_wstring(row.customers);
+        if (row.fileUnreadable) {
+            shown.texts[kColPohledavek] = L"nelze p\u0159e\u010D\u00EDst";
+        } else {
+            shown.texts[kColPohledavek] = std::to_wstring(row.records);
+            shown.texts[kColCelkem] = RegisterTotalText(row, amounts);
+            shown.texts[kColOdberatelu] = std::to_wstring(row.customers);
+        }
         shown.row = std::move(row);
         rows_.push_back(std::move(shown));
     }

@@ -468,6 +468,7 @@ void TFrmSeznamPohledavek::UpdateSelectionSummary() {
     counts.sentUnknown = sent_.Unknown();
     counts.checkFailed = checks_.Failed();
     counts.tooLargeFiles = sent_.TooLarge();
+    counts.unreadableFiles = sent_.Unreadable();
     LB_Vyber.SetText(pelmora::SelectionSummaryText(counts, amountFormat_));
     InvalidateRect(LB_Vyber.Hwnd(), nullptr, TRUE);
 }

@@ -20,6 +20,7 @@
 #include "tests/integration/support/ReceivablesFrame.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/PdfReport.h"
+#include "ui/Handle.h"
 
 using namespace pelmora::test;
 using pelmora::ui::Application;
@@ -175,6 +176,32 @@ TEST_F(RegisterTest, FilesSortByDayAndNumberAndTotalsByCurrencyThenAmount) {
     ClickRegisterHeader(TfrmOdeslaneSoubory::kColCelkem);
     EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"0104DF10.DAT", L"0103df.dat", L"0104DF100.DAT", L"0104DF11.DAT"}))
         << Narrow(r.CellText(0, TfrmOdeslaneSoubory::kColCelkem));
+}
+
+// An earlier export that another program holds open without sharing can't be read: it is not
+// taken as unsent without a word. The summary names it, and the register lists it, so that it
+// can still be withdrawn once it is free, or its folder opened.
+TEST_F(RegisterTest, AFileThatCantBeReadIsNamedAndListed) {
+    ExportTwo();
+    pelmora::ui::FileHandle held(
+        CreateFileW(Target().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    TFrmSeznamPohledavek& f = Reload();
+    EXPECT_FALSE(f.Sent().IsSent(0));
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 0 z 3" + dot + L"nelze p\u0159e\u010D\u00EDst " + TodaysFirstFile());
+
+    TfrmOdeslaneSoubory& r = OpenRegister(f);
+    ASSERT_EQ(r.RowCount(), 1);
+    EXPECT_EQ(r.CellText(0, TfrmOdeslaneSoubory::kColSoubor), TodaysFirstFile());
+    EXPECT_EQ(r.CellText(0, TfrmOdeslaneSoubory::kColPohledavek), L"nelze p\u0159e\u010D\u00EDst");
+    EXPECT_EQ(r.CellText(0, TfrmOdeslaneSoubory::kColCelkem), L"");
+    EXPECT_FALSE(r.CellText(0, TfrmOdeslaneSoubory::kColDatum).empty());
+
+    // Free again, it is withdrawn as any other, and no longer named.
+    held.Reset();
+    SendMessageW(r.btnZrusit.Hwnd(), BM_CLICK, 0, 0);
+    EXPECT_EQ(r.RowCount(), 0);
+    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 0 z 3");
 }
 
 // "Zobrazit" (and Enter) shows the export overview of the file: the same cells as the overview

@@ -34,19 +34,6 @@ protected:
         boxes.reset();
         ExportTest::TearDown();
     }
-    // The list command again, with the same three receivables (the fake answers the statements
-    // in the order of its results).
-    TFrmSeznamPohledavek& Reload() {
-        SqlResult rows;
-        rows.rows = {Receivable(L"C", L"111"), Receivable(L"A", L"222"), Receivable(L"B", L"333")};
-        business->results.push_back(rows);
-        business->results.push_back(SqlResult{{OwnCompany()}});
-        TFrmSeznamPohledavek& f = Open();
-        ShowAndLayOut();
-        f.WaitForSentMarks();
-        list = f.cxgrdSeznamPohledavek.ListHwnd();
-        return f;
-    }
     std::wstring Summary(const TFrmSeznamPohledavek& f) const { return f.LB_Vyber.Text(); }
     // What the list view hears before it paints a row: greyed text or the default.
     std::pair<LRESULT, COLORREF> DrawRow(TFrmSeznamPohledavek& f, int row) const {
@@ -230,7 +217,8 @@ TEST_F(SentTest, MarksComeByThemselvesAfterTheList) {
 }
 
 // Only the open company's export files with the names the export writes count; anything else is
-// passed over without a word, and the list loads as ever.
+// passed over without a word, and the list loads as ever. A file with an export's name that can't
+// be read is named.
 TEST_F(SentTest, WhatIsNotAnExportOfTheCompanyIsPassedOver) {
     const std::string record = RecordLine("00000000000000000111");
     std::string otherCompany = kHeaderLine;
@@ -256,7 +244,9 @@ TEST_F(SentTest, WhatIsNotAnExportOfTheCompanyIsPassedOver) {
     EXPECT_EQ(f.Sent().FileCount(), 0u);
     EXPECT_EQ(f.Sent().SentCount(), 0u);
     f.cxgrdSeznamPohledavek.ToggleTick(0);
-    EXPECT_EQ(Summary(f), L"Vybr\u00E1no 1 z 3" + dot + L"250,00 CZK");
+    // The locked one alone is named: it could be this company's, and is not taken as unsent.
+    EXPECT_EQ(Summary(f),
+              L"Vybr\u00E1no 1 z 3" + dot + L"250,00 CZK" + dot + L"nelze p\u0159e\u010D\u00EDst 0101DF06.DAT");
 
     // Once readable, the same file counts.
     TFrmSeznamPohledavek& again = Reload();

@@ -187,6 +187,26 @@ TEST(SelectionSummary, SaysWhenTheEarlierFilesCouldNotBeRead) {
               L"p\u0159\u00EDli\u0161 velk\u00E9 soubory 0103DF.DAT, 0104DF01.DAT");
 }
 
+// Earlier export files that could not be read are named: one by its name, several counted.
+TEST(SelectionSummary, NamesTheFilesThatCouldNotBeRead) {
+    const struct {
+        std::vector<std::wstring> files;
+        const wchar_t* tail;
+    } cases[] = {
+        {{L"0101DF.DAT"}, L" \u00B7 nelze p\u0159e\u010D\u00EDst 0101DF.DAT"},
+        {{L"0101DF.DAT", L"0102DF.DAT"}, L" \u00B7 nelze p\u0159e\u010D\u00EDst 2 soubory: 0101DF.DAT, 0102DF.DAT"},
+        {{L"1", L"2", L"3", L"4", L"5"}, L" \u00B7 nelze p\u0159e\u010D\u00EDst 5 soubor\u016F: 1, 2, 3, 4, 5"},
+    };
+    for (const auto& c : cases) {
+        SelectionCounts counts;
+        counts.records = 9;
+        counts.ticked = 1;
+        counts.totals = {{L"CZK", 1200000}};
+        counts.unreadableFiles = c.files;
+        EXPECT_EQ(SelectionSummaryText(counts, kCzech), std::wstring(L"Vybr\u00E1no 1 z 9 \u00B7 120,00 CZK") + c.tail);
+    }
+}
+
 TEST(SelectionSummary, CountsRecordsThatMayHaveBeenSentApart) {
     ReceivableTable table;
     for (int i = 0; i < 5; ++i)

@@ -621,6 +621,29 @@ TEST(SentExports, LoaderMatchesAwayFromTheCaller) {
         EXPECT_TRUE(sent.IsSent(1));
     }
     {
+        // Files that could not be read are named, whoever's they are, and never taken as
+        // unsent by themselves; the others still mark. Withdrawn, a file is no longer named.
+        SentMarksLoader loader;
+        loader.Start([&](const std::atomic<bool>& cancel) {
+            std::vector<FoundExportFile> found = reader(cancel);
+            for (const wchar_t* name : {L"0104DF.DAT", L"0102df.dat"}) {
+                FoundExportFile unreadable;
+                unreadable.file.name = name;
+                unreadable.unreadable = true;
+                found.push_back(unreadable);
+            }
+            return found;
+        });
+        loader.Match(table, IcoField(), kCzech, kCp1250, {});
+        SentExports sent = loader.Take();
+        EXPECT_FALSE(sent.Unknown());
+        EXPECT_EQ(sent.Unreadable(), (std::vector<std::wstring>{L"0102df.dat", L"0104DF.DAT"}));
+        EXPECT_TRUE(sent.IsSent(1));
+        EXPECT_TRUE(sent.RemoveFile(L"0104DF.DAT"));
+        EXPECT_EQ(sent.Unreadable(), std::vector<std::wstring>{L"0102df.dat"});
+        EXPECT_TRUE(sent.IsSent(1));
+    }
+    {
         // Destroyed while its reader still runs: the reader is told to stop, and the loader waits.
         std::atomic<bool> stopped{false};
         {

@@ -208,6 +208,10 @@ TEST(SentRegister, RowsOfTheOpenCompanyNewestFirst) {
     const std::string other = ExportBytes({{L"1", L"CZK"}}, kOther);
     FoundExportFile tooLarge = Found(L"0106DF.DAT", {2027, 1, 6}, own);
     tooLarge.tooLarge = true;
+    // Could not be read: listed for every company, since whose it is can't be told.
+    FoundExportFile unreadable;
+    unreadable.file = SentFile{L"0103DF.DAT", {2027, 1, 3}, 0};
+    unreadable.unreadable = true;
     const std::vector<FoundExportFile> found = {
         Found(L"1231DF.DAT", {2027, 1, 2}, own),  // written again on 2 January: 31. 12. 2026
         Found(L"0105DF99.DAT", {2027, 1, 5}, own),
@@ -219,18 +223,23 @@ TEST(SentRegister, RowsOfTheOpenCompanyNewestFirst) {
         Found(L"0107DF.DAT", {2027, 1, 7}, own.substr(kHeaderRecordLength + 2)),  // no header
         Found(L"0108DF.DAT", {2027, 1, 8}, "broken"),
         tooLarge,
+        unreadable,
     };
     std::vector<std::wstring> names;
-    for (const RegisterRow& row : BuildRegisterRows(found, IcoField()))
+    for (const RegisterRow& row : BuildRegisterRows(found, IcoField())) {
         names.push_back(row.file.name);
+        EXPECT_EQ(row.fileUnreadable, row.file.name == L"0103DF.DAT");
+    }
     EXPECT_EQ(names, (std::vector<std::wstring>{L"0105DF100.DAT", L"0105DF99.DAT", L"0105DF01.DAT", L"0105DF.DAT",
-                                                L"0102DF.DAT", L"1231DF.DAT"}));
+                                                L"0103DF.DAT", L"0102DF.DAT", L"1231DF.DAT"}));
 
-    // The other company sees only its own file.
+    // The other company sees its own file and the one that could not be read.
     const std::vector<RegisterRow> others = BuildRegisterRows(found, ExportHeaderIcoField(kOther, kCp1250));
-    ASSERT_EQ(others.size(), 1u);
+    ASSERT_EQ(others.size(), 2u);
     EXPECT_EQ(others[0].file.name, L"0104DF.DAT");
     EXPECT_EQ(others[0].file.day, (CalendarDate{2027, 1, 4}));
+    EXPECT_EQ(others[1].file.name, L"0103DF.DAT");
+    EXPECT_EQ(others[1].records, 0u);
 }
 
 namespace {

@@ -227,6 +227,19 @@ protected:
         return f;
     }
     static std::wstring Target() { return ExeFolder() + L"\\" + TodaysFirstFile(); }
+    // The list command again, with the same three receivables (the fake answers the statements
+    // in the order of its results), and its marks waited for.
+    TFrmSeznamPohledavek& Reload() {
+        SqlResult rows;
+        rows.rows = {Receivable(L"C", L"111"), Receivable(L"A", L"222"), Receivable(L"B", L"333")};
+        business->results.push_back(rows);
+        business->results.push_back(SqlResult{{OwnCompany()}});
+        TFrmSeznamPohledavek& f = Open();
+        ShowAndLayOut();
+        f.WaitForSentMarks();
+        list = f.cxgrdSeznamPohledavek.ListHwnd();
+        return f;
+    }
 };
 
 }  // namespace pelmora::test
