@@ -61,14 +61,6 @@ std::wstring CurrencyCode(std::string_view field) {
     return code;
 }
 
-bool Newer(const RegisterRow& a, const RegisterRow& b) {
-    if (a.file.day != b.file.day)
-        return a.file.day > b.file.day;
-    if (a.file.number != b.file.number)
-        return a.file.number > b.file.number;
-    return a.file.name > b.file.name;
-}
-
 RegisterRow RowOf(const FoundExportFile& found) {
     RegisterRow row;
     row.file = found.file;
@@ -208,6 +200,14 @@ bool ReadExportAmount(std::string_view field, int64_t& tenThousandths) {
     return true;
 }
 
+bool NewerFile(const RegisterRow& a, const RegisterRow& b) {
+    if (a.file.day != b.file.day)
+        return a.file.day > b.file.day;
+    if (a.file.number != b.file.number)
+        return a.file.number > b.file.number;
+    return a.file.name > b.file.name;
+}
+
 std::vector<RegisterRow> BuildRegisterRows(const std::vector<FoundExportFile>& found, std::string_view icoField) {
     std::vector<RegisterRow> rows;
     for (const FoundExportFile& f : found) {
@@ -222,7 +222,7 @@ std::vector<RegisterRow> BuildRegisterRows(const std::vector<FoundExportFile>& f
         if (!f.tooLarge && !f.content.icoField.empty() && f.content.icoField == icoField)
             rows.push_back(RowOf(f));
     }
-    std::sort(rows.begin(), rows.end(), Newer);
+    std::sort(rows.begin(), rows.end(), NewerFile);
     return rows;
 }
 

@@ -39,6 +39,10 @@ struct RegisterRow {
 // away from zero; false for a field that is not such an amount.
 bool ReadExportAmount(std::string_view field, int64_t& tenThousandths);
 
+// Whether a's file is newer than b's: a later day, a higher number within the day, then a name
+// that sorts later.
+bool NewerFile(const RegisterRow& a, const RegisterRow& b);
+
 // The rows of the company whose header carries icoField, newest first: by day, then by the
 // file's number within the day, then by name, each descending. Too-large files and files of
 // other companies or without a header are left out. A file that could not be read is listed

@@ -394,8 +394,9 @@ std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, cons
         CalendarDate day{};
         if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &written))
             day = ExportFileDay(*name, CalendarDate{written.wYear, written.wMonth, written.wDay});
-        if (!ReadWholeFile(directory + L"\\" + found.cFileName, bytes)) {
-            if (!PathTaken(directory + L"\\" + found.cFileName))
+        const std::wstring path = directory + L"\\" + found.cFileName;
+        if (!ReadWholeFile(path, bytes)) {
+            if (!PathTaken(path))
                 continue;  // gone since it was listed
             // Never taken as unsent: named instead, whoever's it is.
             FoundExportFile unreadable;

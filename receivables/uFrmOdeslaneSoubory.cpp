@@ -45,7 +45,6 @@ TfrmOdeslaneSoubory::FolderOpener& Opener() {
     return opener;
 }
 
-// The first total's amount (the totals are by currency code), for ordering by "Celkem".
 // The first of a file's totals, by its currency code, then its amount: totals of one currency
 // are compared by amount, those of different currencies by their codes.
 bool FirstTotalLess(const RegisterRow& a, const RegisterRow& b) {
@@ -53,15 +52,6 @@ bool FirstTotalLess(const RegisterRow& a, const RegisterRow& b) {
     const auto& x = a.totals.empty() ? none : a.totals.front();
     const auto& y = b.totals.empty() ? none : b.totals.front();
     return x < y;
-}
-
-// By the file's day, then its number within the day, then its name.
-bool FileLess(const RegisterRow& a, const RegisterRow& b) {
-    if (a.file.day != b.file.day)
-        return a.file.day < b.file.day;
-    if (a.file.number != b.file.number)
-        return a.file.number < b.file.number;
-    return a.file.name < b.file.name;
 }
 
 }  // namespace
@@ -257,20 +247,18 @@ void TfrmOdeslaneSoubory::SortBy(int column, bool ascending) {
         const RegisterRow& x = rows_[a].row;
         const RegisterRow& y = rows_[b].row;
         switch (column) {
-            case kColDatum:
-                if (x.file.day != y.file.day)
-                    return x.file.day < y.file.day;
-                return x.file.number < y.file.number;
             case kColPohledavek:
                 return x.records < y.records;
             case kColCelkem:
-                if (FirstTotalLess(x, y) || FirstTotalLess(y, x))
-                    return FirstTotalLess(x, y);
+                if (FirstTotalLess(x, y))
+                    return true;
+                if (FirstTotalLess(y, x))
+                    return false;
                 return rows_[a].texts[kColCelkem] < rows_[b].texts[kColCelkem];
             case kColOdberatelu:
                 return x.customers < y.customers;
-            default:
-                return FileLess(x, y);
+            default:  // "Soubor" and "Datum": by day, then number within the day
+                return NewerFile(y, x);
         }
     };
     for (size_t i = 0; i < order_.size(); ++i)
