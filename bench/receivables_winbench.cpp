@@ -538,12 +538,21 @@ int Run(long receivables, int repeats) {
                 window.grid.SetSource(nullptr);
                 pelmora::SentMarksLoader loader;
                 std::atomic<double> readEnd{0};
-                if (withFiles)
-                    loader.Start([&](const std::atomic<bool>& cancel) {
-                        auto found = pelmora::ReadExportFiles(folder, &cancel);
+                // The folder, noting when the worker has read its last file.
+                struct TimedFolder : pelmora::ExportFolder {
+                    TimedFolder(const std::wstring& folder, std::atomic<double>& readEnd)
+                        : ExportFolder(folder), readEnd(readEnd) {}
+                    ReadResult Read(const pelmora::SentFile& file,
+                                    const std::atomic<bool>& cancel,
+                                    const std::function<void(std::string_view)>& piece) override {
+                        const ReadResult result = ExportFolder::Read(file, cancel, piece);
                         readEnd = Now();
-                        return found;
-                    });
+                        return result;
+                    }
+                    std::atomic<double>& readEnd;
+                };
+                if (withFiles)
+                    loader.Start(std::make_shared<TimedFolder>(folder, readEnd));
                 SqlAnswer again;
                 Execute(business.Get(), pelmora::kReceivablesQuery, again);
                 const double start = Now();

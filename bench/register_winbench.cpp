@@ -3,11 +3,12 @@
 // company and a few files that are not exports, as the program's folder has them. Measured, each
 // step from nothing on every repeat (the files themselves are in the system's file cache, as they
 // were just written):
-//   1. reading the files (ReadExportFiles), beside reading the same files' bytes alone;
-//   2. the company's rows (BuildRegisterRows);
+//   1. listing the files with their headers (ExportFolder::List), beside reading the same files'
+//      bytes alone;
+//   2. the company's rows, read file by file (ReadRegisterRows, which lists them again);
 //   3. the rows' texts as the register shows them: name, day in the short date pattern, records,
 //      "Celkem" (RegisterTotalText in the user's amount format), customers;
-//   4. all of it, which is what the user waits for when the register opens.
+//   4. steps 2 and 3, which is what the user waits for when the register opens.
 // The folder is made in the temporary directory and removed at the end.
 // Usage (scripts/wine sets the prefix and the Czech locale):
 //   scripts/wine build/<tag>windows/bench/register_winbench.exe [files] [records] [repeats]
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -248,9 +250,11 @@ int Run(size_t files, size_t records, int repeats) {
             throw Error(L"The files' bytes read alone fall short");
 
         const double t0 = Now();
-        const std::vector<FoundExportFile> found = ReadExportFiles(temp.Path());
+        ExportFolder source(temp.Path());
+        const std::atomic<bool> never{false};
+        const std::vector<ListedExportFile> found = source.List(never);
         const double t1 = Now();
-        const std::vector<RegisterRow> rows = BuildRegisterRows(found, ico);
+        const std::vector<RegisterRow> rows = ReadRegisterRows(source, ico);
         const double t2 = Now();
         const ShortDateParser dates(UserLocaleFormat());
         const AmountFormat amounts = UserAmountFormat();
@@ -263,7 +267,7 @@ int Run(size_t files, size_t records, int repeats) {
         reads.push_back(t1 - t0);
         builds.push_back(t2 - t1);
         texts.push_back(t3 - t2);
-        totals.push_back(t3 - t0);
+        totals.push_back(t3 - t1);
 
         // Outside the time: the rows are the company's files with the days they were written on.
         if (!checked) {
@@ -283,9 +287,9 @@ int Run(size_t files, size_t records, int repeats) {
     const PROCESS_MEMORY_COUNTERS memory = Memory();
 
     const double total = Median(totals);
-    std::printf("  1. reading the files (ReadExportFiles)         %8.1f ms  (%zu files; their bytes alone %.1f ms)\n",
+    std::printf("  1. listing the files (ExportFolder::List)      %8.1f ms  (%zu files; their bytes alone %.1f ms)\n",
                 Median(reads) * 1e3, foundCount, Median(alone) * 1e3);
-    std::printf("  2. the company's rows (BuildRegisterRows)      %8.1f ms  (%zu rows, %zu records)\n",
+    std::printf("  2. the company's rows (ReadRegisterRows)       %8.1f ms  (%zu rows, %zu records)\n",
                 Median(builds) * 1e3, shown.size(), shown.size() * records);
     std::printf("  3. the rows' texts                             %8.1f ms\n", Median(texts) * 1e3);
     // The goal is for five years of daily exports of 100 records: 1,300 files.

@@ -68,8 +68,11 @@ std::wstring SelectionSummaryText(const SelectionCounts& counts, const AmountFor
         text += L", ";
     if (counts.maybeSent)
         text += std::to_wstring(counts.maybeSent) + L" mo\u017En\u00E1 " + SentWord(counts.maybeSent);
-    if (counts.sentUnknown)
+    if (counts.sentUnknown) {
         text += dot + L"odeslan\u00E9 nelze zjistit";
+        if (!counts.sentUnknownReason.empty())
+            text += L" (" + counts.sentUnknownReason + L")";
+    }
     if (!counts.tooLargeFiles.empty()) {
         const bool one = counts.tooLargeFiles.size() == 1;
         text += dot + (one ? L"p\u0159esko\u010Den p\u0159\u00EDli\u0161 velk\u00FD soubor "

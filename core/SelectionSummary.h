@@ -33,6 +33,7 @@ struct SelectionCounts {
     size_t withWarning = 0;                   // ticked records with a warning of the check
     size_t hidden = 0;                        // ticked records that a filter keeps off the screen
     bool sentUnknown = false;                 // the earlier export files could not be read
+    std::wstring sentUnknownReason;           // why, in a few words; empty when not told
     bool checkFailed = false;                 // the check of the rows could not run
     std::vector<std::wstring> tooLargeFiles;  // files passed over as larger than any export
     std::vector<std::wstring> unreadableFiles;  // files with an export's name that could not be read

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <system_error>
 
 #include "core/ShortHash.h"
@@ -128,15 +130,14 @@ constexpr size_t kMatchPiece = 8192;
 static_assert(kExportKeyFields[kVsKeyField].position == 5 && kExportKeyFields[kTotalKeyField].position == 77);
 
 // The header field that most of the files carry (the first of those that tie); none without files.
-std::optional<std::string> MostFilesIco(const std::vector<FoundExportFile>& found) {
+std::optional<std::string> MostFilesIco(const std::vector<ListedExportFile>& listed) {
     std::vector<std::pair<std::string_view, size_t>> counts;  // few companies: a list will do
-    for (const FoundExportFile& f : found) {
-        if (f.tooLarge || f.unreadable)
+    for (const ListedExportFile& f : listed) {
+        if (f.tooLarge || f.unreadable || f.icoField.empty())
             continue;
-        auto it =
-            std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == f.content.icoField; });
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == f.icoField; });
         if (it == counts.end())
-            counts.emplace_back(f.content.icoField, 1);
+            counts.emplace_back(f.icoField, 1);
         else
             ++it->second;
     }
@@ -206,6 +207,20 @@ private:
     std::string bytes_;
 };
 
+namespace {
+// A block of the heap for that many bytes, with the heap's own bytes beside it.
+constexpr size_t HeapBlock(size_t bytes) {
+    return (bytes + 2 * sizeof(void*) + 15) / 16 * 16;
+}
+}  // namespace
+
+// About what one key takes: its text and its map node, each a block of the heap; its files and
+// counts; its bucket; in the index its bytes again and two slots (half of them are empty); its
+// bits in the two filters.
+const size_t SentExports::kBytesPerKey =
+    HeapBlock(kExportKeyLength + 1) + HeapBlock(sizeof(std::pair<const std::string, KeyFiles>) + 2 * sizeof(void*)) +
+    2 * HeapBlock(sizeof(uint32_t)) + sizeof(void*) + kExportKeyLength + 2 * (2 * sizeof(uint32_t) + sizeof(void*)) + 4;
+
 SentExports::SentExports() = default;
 SentExports::~SentExports() = default;
 SentExports::SentExports(SentExports&&) noexcept = default;
@@ -260,30 +275,43 @@ std::string ExportHeaderIcoField(const TClient& client, const AnsiConverter& toA
     return PadZerosLeft(ToAnsi(client.ICO, toAnsi), 8);
 }
 
+bool ExportFileScanner::Line(std::string_view line, std::string& key) {
+    const bool crlf = !line.empty() && line.back() == '\r';
+    if (crlf)
+        line.remove_suffix(1);
+    if (icoField_.empty()) {
+        if (!crlf || !IsHeader(line))
+            notExport_ = true;
+        else
+            icoField_ = std::string(line.substr(4, 8));
+        return false;
+    }
+    if (!crlf || !IsReceivableRecord(line))
+        return false;
+    key = ExportKeyOfRecordLine(line);
+    return true;
+}
+
+bool ExportFileScanner::NoLine() {
+    if (icoField_.empty())
+        notExport_ = true;
+    return false;
+}
+
 std::optional<ExportFileKeys> ReadExportFileKeys(std::string_view bytes) {
     ExportFileKeys file;
-    bool first = true;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        const size_t lf = bytes.find('\n', start);
-        if (lf == std::string_view::npos)
-            break;  // a last line without its end is not complete
-        const bool crlf = lf > start && bytes[lf - 1] == '\r';
-        const std::string_view line = bytes.substr(start, lf - start - (crlf ? 1 : 0));
-        start = lf + 1;
-        if (first) {
-            if (!crlf || !IsHeader(line))
-                return std::nullopt;
-            file.icoField = std::string(line.substr(4, 8));
-            first = false;
-            file.keys.reserve((bytes.size() - start) / (kReceivableRecordLength + 2));
-            continue;
+    ExportFileScanner scanner;
+    bool reserved = false;
+    scanner.Feed(bytes, [&](const std::string& key) {
+        if (!reserved) {
+            file.keys.reserve(bytes.size() / (kReceivableRecordLength + 2));
+            reserved = true;
         }
-        if (crlf && IsReceivableRecord(line))
-            file.keys.push_back(ExportKeyOfRecordLine(line));
-    }
-    if (first)
+        file.keys.push_back(key);
+    });
+    if (!scanner.HasHeader())
         return std::nullopt;
+    file.icoField = scanner.IcoField();
     return file;
 }
 
@@ -307,9 +335,10 @@ void SentExports::AddFiles(const std::vector<FoundExportFile>& found, std::strin
     std::sort(unreadable_.begin(), unreadable_.end());
 }
 
-void SentExports::SetUnknown() {
+void SentExports::SetUnknown(std::wstring reason) {
     Clear();
     unknown_ = true;
+    unknownReason_ = std::move(reason);
 }
 
 void SentExports::Clear() {
@@ -324,25 +353,138 @@ void SentExports::Clear() {
     sentCount_ = 0;
     maybeCount_ = 0;
     unknown_ = false;
+    unknownReason_.clear();
     tooLarge_.clear();
     unreadable_.clear();
 }
 
 void SentExports::AddFile(SentFile file, const std::vector<std::string>& keys) {
-    if (keys.empty())
-        return;
-    const auto index = static_cast<uint32_t>(files_.size());
+    BeginFile(std::move(file));
+    keys_.reserve(keys_.size() + keys.size());
+    for (const std::string& key : keys)
+        AddKey(key, SIZE_MAX);
+    EndFile();
+}
+
+void SentExports::BeginFile(SentFile file) {
     files_.push_back(std::move(file));
     index_.reset();
-    keys_.reserve(keys_.size() + keys.size());
-    for (const std::string& key : keys) {
-        KeyFiles& entry = keys_[key];
-        if (entry.files.empty() || entry.files.back() != index) {
-            entry.files.push_back(index);
-            entry.counts.push_back(0);
-        }
-        entry.mostInOneFile = std::max(entry.mostInOneFile, ++entry.counts.back());
+    keysOfLastFile_ = 0;
+}
+
+bool SentExports::AddKey(const std::string& key, size_t keyBytesBound) {
+    const auto index = static_cast<uint32_t>(files_.size() - 1);
+    auto found = keys_.find(key);
+    if (found == keys_.end()) {
+        if ((keys_.size() + 1) * kBytesPerKey > keyBytesBound)
+            return false;
+        found = keys_.try_emplace(key).first;
     }
+    KeyFiles& entry = found->second;
+    if (entry.files.empty() || entry.files.back() != index) {
+        entry.files.push_back(index);
+        entry.counts.push_back(0);
+    }
+    entry.mostInOneFile = std::max(entry.mostInOneFile, ++entry.counts.back());
+    ++keysOfLastFile_;
+    return true;
+}
+
+void SentExports::EndFile() {
+    // A file without keys marks nothing: no key names it, so it is only dropped from the files.
+    if (keysOfLastFile_ == 0)
+        files_.pop_back();
+}
+
+void SentExports::DropFile() {
+    const auto index = static_cast<uint32_t>(files_.size() - 1);
+    for (auto it = keys_.begin(); it != keys_.end();) {
+        KeyFiles& entry = it->second;
+        if (!entry.files.empty() && entry.files.back() == index) {
+            entry.files.pop_back();
+            entry.counts.pop_back();
+            if (entry.files.empty()) {
+                it = keys_.erase(it);
+                continue;
+            }
+            entry.mostInOneFile = *std::max_element(entry.counts.begin(), entry.counts.end());
+        }
+        ++it;
+    }
+    files_.pop_back();
+    index_.reset();
+}
+
+namespace {
+void InsertSorted(std::vector<std::wstring>& names, std::wstring name) {
+    names.insert(std::upper_bound(names.begin(), names.end(), name), std::move(name));
+}
+}  // namespace
+
+void SentExports::AddTooLarge(std::wstring name) {
+    InsertSorted(tooLarge_, std::move(name));
+}
+
+void SentExports::AddUnreadable(std::wstring name) {
+    InsertSorted(unreadable_, std::move(name));
+}
+
+void ReadSentFiles(ExportFileSource& source,
+                   const std::vector<ListedExportFile>& listed,
+                   std::string_view icoField,
+                   const std::atomic<bool>& cancel,
+                   size_t keyBytesBound,
+                   SentExports& sent) {
+    struct BeyondBound {};
+    struct NotTheFile {};  // written anew since it was listed: no longer an export of the company
+    for (const ListedExportFile& f : listed) {
+        if (cancel)
+            return;
+        if (f.tooLarge) {
+            sent.AddTooLarge(f.file.name);
+            continue;
+        }
+        if (f.unreadable) {
+            sent.AddUnreadable(f.file.name);
+            continue;
+        }
+        if (f.icoField.empty() || f.icoField != icoField)
+            continue;
+        sent.BeginFile(f.file);
+        ExportFileScanner scanner;
+        ExportFileSource::ReadResult result = ExportFileSource::ReadResult::Unreadable;
+        try {
+            result = source.Read(f.file, cancel, [&](std::string_view piece) {
+                scanner.Feed(piece, [&](const std::string& key) {
+                    if (!sent.AddKey(key, keyBytesBound))
+                        throw BeyondBound{};
+                });
+                if (scanner.NotExport() || (scanner.HasHeader() && scanner.IcoField() != icoField))
+                    throw NotTheFile{};
+            });
+        } catch (const BeyondBound&) {
+            sent.SetUnknown(L"p\u0159\u00EDli\u0161 mnoho odeslan\u00FDch z\u00E1znam\u016F");
+            return;
+        } catch (const NotTheFile&) {
+            result = ExportFileSource::ReadResult::Gone;
+        } catch (const std::bad_alloc&) {
+            // This file is too much for the memory left: it is named, and the others are read.
+            result = ExportFileSource::ReadResult::Unreadable;
+        }
+        if (cancel)
+            return;
+        if (result == ExportFileSource::ReadResult::Read && scanner.HasHeader()) {
+            sent.EndFile();
+            continue;
+        }
+        sent.DropFile();
+        if (result == ExportFileSource::ReadResult::Unreadable)
+            sent.AddUnreadable(f.file.name);
+    }
+}
+
+size_t SentExports::KeyBytes() const {
+    return keys_.size() * kBytesPerKey;
 }
 
 void SentExports::PrepareMatching() {
@@ -582,56 +724,77 @@ void SentMarksLoader::Stop() {
     done_ = false;
 }
 
-void SentMarksLoader::Start(FileReader read) {
-    worker_.Start([this, read = std::move(read), job = job_.get_future()](const std::atomic<bool>& cancel) mutable {
-        std::vector<FoundExportFile> found;
+namespace {
+const wchar_t* const kOutOfMemory = L"nedostatek pam\u011Bti";
+}  // namespace
+
+void SentMarksLoader::Start(std::shared_ptr<ExportFileSource> source, size_t keyBytesBound) {
+    // A reading started before is stopped, and its job and result are forgotten.
+    Stop();
+    job_ = {};
+    handed_ = false;
+    result_ = SentExports();
+    worker_.Start([this, source = std::move(source), keyBytesBound,
+                   job = job_.get_future()](const std::atomic<bool>& cancel) mutable {
+        std::vector<ListedExportFile> listed;
         bool failed = false;
         try {
-            found = read(cancel);
+            listed = source->List(cancel);
         } catch (...) {
             failed = true;
         }
-        // While the list is still coming, the keys are taken in for the company that most of the
-        // files are of, as a rule the one that opens; for another, they are taken in again.
-        std::optional<std::string> likely;
-        SentExports ahead;
-        if (!failed && !cancel) {
-            try {
-                likely = MostFilesIco(found);
-                if (likely) {
-                    ahead.AddFiles(found, *likely);
-                    ahead.PrepareMatching();
-                }
-            } catch (...) {
-                likely.reset();
-                ahead.Clear();
-            }
-        }
+        // The files are read while the list is still coming: for the company when it is already
+        // known, else for the one that most files are of, as a rule the one that opens. Only that
+        // company's keys are kept; for another, its files are read when it is known.
         std::optional<Job> j;
-        try {
-            j = job.get();
-        } catch (...) {
-            return;
+        bool taken = false;
+        auto take = [&] {
+            taken = true;
+            try {
+                j = job.get();
+            } catch (...) {
+                j.reset();
+            }
+        };
+        if (job.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+            take();
+        std::optional<std::string> read;
+        SentExports sent;
+        auto readFor = [&](const std::string& icoField) {
+            read = icoField;
+            sent = SentExports();
+            try {
+                ReadSentFiles(*source, listed, icoField, cancel, keyBytesBound, sent);
+                if (!sent.Unknown() && !cancel)
+                    sent.PrepareMatching();
+            } catch (const std::bad_alloc&) {
+                sent.SetUnknown(kOutOfMemory);
+            } catch (...) {
+                sent.SetUnknown();
+            }
+        };
+        if (!failed && !cancel && !(taken && !j)) {
+            std::optional<std::string> likely;
+            try {
+                likely = taken ? std::optional<std::string>(j->icoField) : MostFilesIco(listed);
+            } catch (...) {
+            }
+            if (likely)
+                readFor(*likely);
         }
+        if (!taken)
+            take();
         if (!j || cancel)
             return;
-        // Files that could not be read leave the list as it was, and say that the marks are unknown.
-        SentExports sent;
+        if (failed)
+            sent.SetUnknown();
+        else if (read != j->icoField)
+            readFor(j->icoField);
         try {
-            if (failed)
-                sent.SetUnknown();
-            else {
-                if (likely && *likely == j->icoField) {
-                    sent = std::move(ahead);
-                } else {
-                    ahead.Clear();  // another company's
-                    sent.AddFiles(found, j->icoField);
-                }
-                // The keys as read are given back when the thread ends, after the marks are
-                // handed over: the list need not wait for that.
-                if (!cancel)
-                    sent.MarkRecords(*j->records, j->locale, j->toAnsi);
-            }
+            if (!sent.Unknown() && !cancel)
+                sent.MarkRecords(*j->records, j->locale, j->toAnsi);
+        } catch (const std::bad_alloc&) {
+            sent.SetUnknown(kOutOfMemory);
         } catch (...) {
             sent.SetUnknown();
         }

@@ -60,6 +60,64 @@ struct ExportFileKeys {
 };
 std::optional<ExportFileKeys> ReadExportFileKeys(std::string_view bytes);
 
+// Reads an export file in pieces as they come from the disk: first its header, then the key of
+// each complete receivable record, however the pieces cut the lines. Nothing longer than a line of
+// the export is kept between pieces, so that a file of any size costs only its keys; a file whose
+// first line is not a header is known not to be an export file and the rest is not looked at.
+class ExportFileScanner {
+public:
+    // The next bytes of the file; onKey(const std::string&) gets each complete record's key.
+    template <class OnKey>
+    void Feed(std::string_view bytes, OnKey&& onKey) {
+        while (!bytes.empty() && !notExport_) {
+            const size_t lf = bytes.find('\n');
+            const std::string_view part = bytes.substr(0, lf);
+            std::string_view line;
+            if (lf != std::string_view::npos && line_.empty() && !overlong_) {
+                line = part;  // the whole line is in this piece
+            } else if (!overlong_ && line_.size() + part.size() <= kLongestLine) {
+                line_.append(part);
+                line = line_;
+            } else {
+                overlong_ = true;
+                line_.clear();
+                if (icoField_.empty()) {
+                    notExport_ = true;  // a first line this long is no header
+                    return;
+                }
+            }
+            if (lf == std::string_view::npos)
+                return;  // the line goes on in the next piece
+            bytes.remove_prefix(lf + 1);
+            const bool overlong = std::exchange(overlong_, false);
+            if (overlong ? NoLine() : Line(line, key_))
+                onKey(std::as_const(key_));
+            line_.clear();
+        }
+    }
+    // Whether the bytes so far began with a header; only then are they an export file.
+    bool HasHeader() const { return !icoField_.empty(); }
+    // Known not to be an export file: its first line is not a header.
+    bool NotExport() const { return notExport_; }
+    // The header's IČ field (8 bytes); empty until the header is read.
+    const std::string& IcoField() const { return icoField_; }
+
+private:
+    // The longest line that can be a header or a record, with its CR.
+    static constexpr size_t kLongestLine =
+        (kReceivableRecordLength > kHeaderRecordLength ? kReceivableRecordLength : kHeaderRecordLength) + 1;
+    // A complete line (without its LF): true when it is a record, its key in key.
+    bool Line(std::string_view line, std::string& key);
+    // A line longer than any of the export's ended: false, and no header when it was the first.
+    bool NoLine();
+
+    std::string line_;       // the start of a line that goes on in the next piece
+    bool overlong_ = false;  // the line being read is longer than any of the export's
+    bool notExport_ = false;
+    std::string icoField_;
+    std::string key_;
+};
+
 struct SentFile {
     std::wstring name;  // e.g. 0105DF01.DAT
     CalendarDate day;   // ExportFileDay
@@ -79,6 +137,35 @@ struct FoundExportFile {
 // memory that the list needs) and is named instead.
 inline constexpr uint64_t kLargestExportFile = uint64_t{1} << 30;
 
+// An export-named file beside the program as it is listed, before its records are read.
+struct ListedExportFile {
+    SentFile file;
+    std::string icoField;     // the header's IČ field; empty when the first line is no header
+    bool tooLarge = false;    // larger than kLargestExportFile: not read, whoever's it is
+    bool unreadable = false;  // could not be opened or read: whoever's it is
+};
+
+// Where the export files are: the folder beside the program (ExportFolder on Windows), or the
+// files of a test.
+class ExportFileSource {
+public:
+    virtual ~ExportFileSource() = default;
+    // The export-named files, each with the header of its first bytes; stops early when cancel
+    // turns true. Throws when the files can't be listed at all.
+    virtual std::vector<ListedExportFile> List(const std::atomic<bool>& cancel) = 0;
+    enum class ReadResult { Read, Gone, Unreadable };
+    // Reads a listed file from its start, handing its bytes to piece a piece at a time and looking
+    // at cancel between pieces (then it stops and gives Read). Gone: the file is no longer
+    // there; Unreadable: it can't be opened or a read failed. What piece throws leaves here.
+    virtual ReadResult Read(const SentFile& file,
+                            const std::atomic<bool>& cancel,
+                            const std::function<void(std::string_view)>& piece) = 0;
+};
+
+// How much memory the keys of the sent records may take: the list itself needs the rest. Beyond
+// it, which records were sent is not known.
+inline constexpr size_t kSentKeyBytesBound = sizeof(void*) < 8 ? size_t{256} << 20 : size_t{1} << 30;
+
 // The marks of the list. A record is known by its key (ExportKeyWriter); different receivables
 // may share one (a customer without VS or IČO billed the same amount twice on one day). A key marks
 // at most as many records as one file holds of it, since identical lines in two files may be one
@@ -96,18 +183,35 @@ public:
 
     void Clear();
     // The earlier files could not be read (the folder could not be listed, memory ran out): which
-    // records were sent is not known, and none is marked.
-    void SetUnknown();
+    // records were sent is not known, and none is marked. reason, when given, says why in a few
+    // words for the summary, e.g. "příliš mnoho odeslaných záznamů".
+    void SetUnknown(std::wstring reason = {});
     bool Unknown() const { return unknown_; }
+    const std::wstring& UnknownReason() const { return unknownReason_; }
     // The files passed over because they are larger than any export, by name.
     const std::vector<std::wstring>& TooLarge() const { return tooLarge_; }
     // The files with an export's name that could not be read, by name: any of them may hold
     // receivables of this list, so that what is not marked may have been sent all the same.
     const std::vector<std::wstring>& Unreadable() const { return unreadable_; }
-    // A file and the keys read from it.
+    // A file and the keys read from it; nothing when it has none.
     void AddFile(SentFile file, const std::vector<std::string>& keys);
     // The found files whose header carries icoField.
     void AddFiles(const std::vector<FoundExportFile>& found, std::string_view icoField);
+    // A file whose keys come one by one as it is read (AddKey), ended by EndFile, or by
+    // RemoveFile when the reading fails midway. A file that ends without keys is not kept.
+    void BeginFile(SentFile file);
+    // A key of the file begun last; false, and nothing added, when the keys held would go beyond
+    // keyBytesBound.
+    bool AddKey(const std::string& key, size_t keyBytesBound);
+    void EndFile();
+    // Drops the file begun last and the keys it alone holds, after a reading that failed midway;
+    // only before MarkRecords. Takes no memory, so that it can follow a bad_alloc.
+    void DropFile();
+    // A file too large to be read, and one that could not be read (see TooLarge, Unreadable).
+    void AddTooLarge(std::wstring name);
+    void AddUnreadable(std::wstring name);
+    // About how much memory the keys take, with the index that matching makes of them.
+    size_t KeyBytes() const;
     size_t FileCount() const { return files_.size(); }
     size_t KeyCount() const { return keys_.size(); }
 
@@ -146,12 +250,14 @@ private:
         mutable uint32_t listed = 0;
     };
     enum class Mark : uint8_t { None, Sent, Maybe };
+    static const size_t kBytesPerKey;
     class KeyIndex;
     void Recount();
     // Marks the records whose key is known (keyOf_) from the keys' files as they are now.
     void MarkKnownKeys();
 
     std::vector<SentFile> files_;
+    size_t keysOfLastFile_ = 0;  // the keys added to the file begun last
     std::unordered_map<std::string, KeyFiles> keys_;
     std::unique_ptr<const KeyIndex> index_;  // of keys_ as it is; none until made
     // The records of the list whose key a file holds, ascending, with their key's files.
@@ -168,9 +274,22 @@ private:
     size_t sentCount_ = 0;
     size_t maybeCount_ = 0;
     bool unknown_ = false;
+    std::wstring unknownReason_;
     std::vector<std::wstring> tooLarge_;
     std::vector<std::wstring> unreadable_;
 };
+
+// Reads into sent the keys of the listed files whose header carries icoField, and names the files
+// that are too large or can't be read (of any company: they can't be told apart). A file that
+// can't be read, or that memory runs out in, is named and the others are read all the same. When
+// the keys would take more than keyBytesBound, the marks are unknown ("příliš mnoho odeslaných
+// záznamů") and nothing more is read. Stops early when cancel turns true.
+void ReadSentFiles(ExportFileSource& source,
+                   const std::vector<ListedExportFile>& listed,
+                   std::string_view icoField,
+                   const std::atomic<bool>& cancel,
+                   size_t keyBytesBound,
+                   SentExports& sent);
 
 // Finds the marks away from the user-interface thread, so that the list does not wait for them:
 // the files are read while the host runs its statements, and matched once the list and the
@@ -178,15 +297,14 @@ private:
 // it is done. Destroying the loader stops the worker and waits for it.
 class SentMarksLoader {
 public:
-    // Reads the files; stops early when cancel becomes true. What it throws makes the marks unknown.
-    using FileReader = std::function<std::vector<FoundExportFile>(const std::atomic<bool>& cancel)>;
-
     SentMarksLoader() = default;
     ~SentMarksLoader();
     SentMarksLoader(const SentMarksLoader&) = delete;
     SentMarksLoader& operator=(const SentMarksLoader&) = delete;
 
-    void Start(FileReader read);
+    // Starts reading the files of source (ReadSentFiles, with keyBytesBound), after stopping a
+    // reading started before; Match follows. What listing them throws makes the marks unknown.
+    void Start(std::shared_ptr<ExportFileSource> source, size_t keyBytesBound = kSentKeyBytesBound);
     // The list to mark and the company's header field. records must stay unchanged (apart from
     // ticks) while the worker runs. onDone runs on the worker when the marks are ready.
     void Match(const ReceivableRecords& records,

@@ -1,6 +1,9 @@
 #include "core/SentRegister.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include "core/Error.h"
@@ -61,49 +64,74 @@ std::wstring CurrencyCode(std::string_view field) {
     return code;
 }
 
-RegisterRow RowOf(const FoundExportFile& found) {
-    RegisterRow row;
-    row.file = found.file;
-    row.records = found.content.keys.size();
-    std::vector<std::pair<std::string_view, int64_t>> sums;  // per currency field, by its bytes
-    std::vector<std::string_view> customers;
-    for (const std::string& key : found.content.keys) {
+// A row made up key by key as its file is read, so that no file's keys need be kept.
+class RowBuilder {
+public:
+    explicit RowBuilder(const SentFile& file) { row_.file = file; }
+
+    void Add(std::string_view key) {
+        ++row_.records;
         if (key.size() != kExportKeyLength) {
-            ++row.unreadable;
-            continue;
+            ++row_.unreadable;
+            return;
         }
-        const std::string_view k(key);
-        const std::string_view customer = k.substr(kCustomerAt, kCustomerWidth);
         // A customer without IČO is written 00000000: counting those as one customer would
         // tell the user of a customer that isn't there, so they count as none.
-        if (customer.find_first_not_of('0') != std::string_view::npos)
-            customers.push_back(customer);
-        int64_t amount = 0;
-        if (!ReadExportAmount(k.substr(kTotalAt, kExportAmountWidth), amount)) {
-            ++row.unreadable;
-            continue;
+        const std::string_view customer = key.substr(kCustomerAt, kCustomerWidth);
+        if (customer.find_first_not_of('0') != std::string_view::npos) {
+            uint64_t bytes = 0;
+            std::memcpy(&bytes, customer.data(), kCustomerWidth);
+            customers_.push_back(bytes);
         }
-        const std::string_view currency = k.substr(kCurrencyAt, kCurrencyWidth);
-        auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == currency; });
-        if (it == sums.end()) {
-            sums.emplace_back(currency, 0);
-            it = sums.end() - 1;
+        int64_t amount = 0;
+        if (!ReadExportAmount(key.substr(kTotalAt, kExportAmountWidth), amount)) {
+            ++row_.unreadable;
+            return;
+        }
+        const std::string_view currency = key.substr(kCurrencyAt, kCurrencyWidth);
+        auto it = std::find_if(sums_.begin(), sums_.end(), [&](const auto& s) { return s.first == currency; });
+        if (it == sums_.end()) {
+            sums_.emplace_back(std::string(currency), 0);
+            it = sums_.end() - 1;
         }
         int64_t sum = 0;
         if (__builtin_add_overflow(it->second, amount, &sum))
-            ++row.unreadable;  // a sum beyond int64 can't be shown: the record is not added
+            ++row_.unreadable;  // a sum beyond int64 can't be shown: the record is not added
         else
             it->second = sum;
     }
-    std::sort(customers.begin(), customers.end());
-    row.customers = static_cast<size_t>(std::unique(customers.begin(), customers.end()) - customers.begin());
-    for (const auto& [currency, sum] : sums)
-        row.totals.emplace_back(CurrencyCode(currency), sum);
-    std::stable_sort(row.totals.begin(), row.totals.end(), [](const auto& a, const auto& b) {
-        if (a.first.empty() != b.first.empty())
-            return b.first.empty();
-        return a.first < b.first;
-    });
+
+    RegisterRow Finish() {
+        std::sort(customers_.begin(), customers_.end());
+        row_.customers = static_cast<size_t>(std::unique(customers_.begin(), customers_.end()) - customers_.begin());
+        for (const auto& [currency, sum] : sums_)
+            row_.totals.emplace_back(CurrencyCode(currency), sum);
+        std::stable_sort(row_.totals.begin(), row_.totals.end(), [](const auto& a, const auto& b) {
+            if (a.first.empty() != b.first.empty())
+                return b.first.empty();
+            return a.first < b.first;
+        });
+        return std::move(row_);
+    }
+
+private:
+    static_assert(kCustomerWidth == sizeof(uint64_t));
+    RegisterRow row_;
+    std::vector<std::pair<std::string, int64_t>> sums_;  // per currency field, by its bytes
+    std::vector<uint64_t> customers_;                    // the IČO fields' bytes
+};
+
+RegisterRow RowOf(const FoundExportFile& found) {
+    RowBuilder row(found.file);
+    for (const std::string& key : found.content.keys)
+        row.Add(key);
+    return row.Finish();
+}
+
+RegisterRow UnreadableRow(const SentFile& file) {
+    RegisterRow row;
+    row.file = file;
+    row.fileUnreadable = true;
     return row;
 }
 
@@ -212,15 +240,46 @@ std::vector<RegisterRow> BuildRegisterRows(const std::vector<FoundExportFile>& f
     std::vector<RegisterRow> rows;
     for (const FoundExportFile& f : found) {
         if (f.unreadable) {
-            RegisterRow row;
-            row.file = f.file;
-            row.fileUnreadable = true;
-            rows.push_back(std::move(row));
+            rows.push_back(UnreadableRow(f.file));
             continue;
         }
         // A file without a header has no IČ field and is nobody's.
         if (!f.tooLarge && !f.content.icoField.empty() && f.content.icoField == icoField)
             rows.push_back(RowOf(f));
+    }
+    std::sort(rows.begin(), rows.end(), NewerFile);
+    return rows;
+}
+
+std::vector<RegisterRow> ReadRegisterRows(ExportFileSource& source, std::string_view icoField) {
+    const std::atomic<bool> never{false};
+    struct NotTheFile {};  // written anew since it was listed: no longer an export of the company
+    std::vector<RegisterRow> rows;
+    for (const ListedExportFile& f : source.List(never)) {
+        if (f.unreadable) {
+            rows.push_back(UnreadableRow(f.file));
+            continue;
+        }
+        if (f.tooLarge || f.icoField.empty() || f.icoField != icoField)
+            continue;
+        RowBuilder row(f.file);
+        ExportFileScanner scanner;
+        ExportFileSource::ReadResult result = ExportFileSource::ReadResult::Unreadable;
+        try {
+            result = source.Read(f.file, never, [&](std::string_view piece) {
+                scanner.Feed(piece, [&](const std::string& key) { row.Add(key); });
+                if (scanner.NotExport() || (scanner.HasHeader() && scanner.IcoField() != icoField))
+                    throw NotTheFile{};
+            });
+        } catch (const NotTheFile&) {
+            continue;
+        } catch (const std::bad_alloc&) {
+            // Too much for the memory left: listed as unreadable, so that it can still be withdrawn.
+        }
+        if (result == ExportFileSource::ReadResult::Read && scanner.HasHeader())
+            rows.push_back(row.Finish());
+        else if (result == ExportFileSource::ReadResult::Unreadable)
+            rows.push_back(UnreadableRow(f.file));
     }
     std::sort(rows.begin(), rows.end(), NewerFile);
     return rows;

@@ -49,6 +49,9 @@ bool NewerFile(const RegisterRow& a, const RegisterRow& b);
 // whoever's it is (it can't be told until it is read), so that it can be withdrawn or its folder
 // opened.
 std::vector<RegisterRow> BuildRegisterRows(const std::vector<FoundExportFile>& found, std::string_view icoField);
+// The same rows read from source file by file, each file's records counted and added up as they
+// come, so that no file's keys are kept. A file that memory runs out in is listed as unreadable.
+std::vector<RegisterRow> ReadRegisterRows(ExportFileSource& source, std::string_view icoField);
 
 // The "Celkem" column of a row, e.g. "1 510,13 EUR · 99,90 CZK", and " · nečitelné částky: N" at
 // the end when some totals can't be read.

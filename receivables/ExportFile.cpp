@@ -339,81 +339,132 @@ bool PathTaken(const std::wstring& path) {
 
 namespace {
 
-// The whole file, or nothing when it can't be read; a file beyond any export's size is not read.
-bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
-    const ui::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file)
-        return false;
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file.Get(), &size) && size.QuadPart >= 0 &&
-              static_cast<uint64_t>(size.QuadPart) <= kLargestExportFile;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart));
-        DWORD read = 0;
-        ok = bytes.empty() || (ReadFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-                               read == bytes.size());
-    }
-    return ok;
+// The pieces an export file is read in: small enough that a reading told to stop stops at once,
+// large enough that the disk reads whole tracks.
+constexpr DWORD kReadPiece = 1 << 20;
+// What a listing reads of each file to know its header.
+constexpr DWORD kHeaderPiece = kHeaderRecordLength + 2;
+
+ui::FileHandle OpenForReading(const std::wstring& path) {
+    return ui::FileHandle(CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
 }  // namespace
 
-std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, const std::atomic<bool>* cancel) {
-    std::vector<FoundExportFile> files;
+ExportFolder::ExportFolder(std::wstring directory) : directory_(std::move(directory)) {}
+
+std::vector<ListedExportFile> ExportFolder::List(const std::atomic<bool>& cancel) {
+    std::vector<ListedExportFile> files;
     WIN32_FIND_DATAW found;
-    const ui::FindHandle find(FindFirstFileExW((directory + L"\\????DF*.DAT").c_str(), FindExInfoBasic, &found,
+    const ui::FindHandle find(FindFirstFileExW((directory_ + L"\\????DF*.DAT").c_str(), FindExInfoBasic, &found,
                                                FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     if (!find) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES)
             return files;
-        throw Error(L"Unable to list the export files in " + directory + L": " +
+        throw Error(L"Unable to list the export files in " + directory_ + L": " +
                     SystemMessage(HRESULT_FROM_WIN32(error)));
     }
-    std::string bytes;
+    char header[kHeaderPiece];
     do {
-        if (cancel && *cancel)
+        if (cancel)
             break;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
         const auto name = ParseExportFileName(found.cFileName);
         if (!name)
             continue;
-        const uint64_t size = (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
-        if (size > kLargestExportFile) {
-            FoundExportFile large;
-            large.file.name = found.cFileName;
-            large.tooLarge = true;
-            files.push_back(std::move(large));
-            continue;
-        }
+        ListedExportFile file;
         FILETIME local{};
         SYSTEMTIME written{};
         CalendarDate day{};
         if (FileTimeToLocalFileTime(&found.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &written))
             day = ExportFileDay(*name, CalendarDate{written.wYear, written.wMonth, written.wDay});
-        const std::wstring path = directory + L"\\" + found.cFileName;
-        if (!ReadWholeFile(path, bytes)) {
+        file.file = SentFile{found.cFileName, day, name->number};
+        const uint64_t size = (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+        if (size > kLargestExportFile) {
+            file.tooLarge = true;
+            files.push_back(std::move(file));
+            continue;
+        }
+        const std::wstring path = directory_ + L"\\" + found.cFileName;
+        const ui::FileHandle handle = OpenForReading(path);
+        DWORD read = 0;
+        if (!handle || !ReadFile(handle.Get(), header, kHeaderPiece, &read, nullptr)) {
             if (!PathTaken(path))
                 continue;  // gone since it was listed
             // Never taken as unsent: named instead, whoever's it is.
-            FoundExportFile unreadable;
-            unreadable.file = SentFile{found.cFileName, day, name->number};
-            unreadable.unreadable = true;
-            files.push_back(std::move(unreadable));
+            file.unreadable = true;
+            files.push_back(std::move(file));
             continue;
         }
-        std::optional<ExportFileKeys> content = ReadExportFileKeys(bytes);
-        if (!content)
-            continue;  // not an export file: no header
-        files.push_back(FoundExportFile{SentFile{found.cFileName, day, name->number}, std::move(*content)});
+        ExportFileScanner scanner;
+        scanner.Feed(std::string_view(header, read), [](const std::string&) {});
+        if (!scanner.HasHeader())
+            continue;  // not an export file
+        file.icoField = scanner.IcoField();
+        files.push_back(std::move(file));
     } while (FindNextFileW(find.Get(), &found));
     const DWORD error = GetLastError();
-    if (error != ERROR_NO_MORE_FILES && !(cancel && *cancel))
-        throw Error(L"Unable to list the export files in " + directory + L": " +
+    if (error != ERROR_NO_MORE_FILES && !cancel)
+        throw Error(L"Unable to list the export files in " + directory_ + L": " +
                     SystemMessage(HRESULT_FROM_WIN32(error)));
+    return files;
+}
+
+ExportFileSource::ReadResult ExportFolder::Read(const SentFile& file,
+                                                const std::atomic<bool>& cancel,
+                                                const std::function<void(std::string_view)>& piece) {
+    const std::wstring path = directory_ + L"\\" + file.name;
+    const ui::FileHandle handle = OpenForReading(path);
+    if (!handle)
+        return PathTaken(path) ? ReadResult::Unreadable : ReadResult::Gone;
+    std::unique_ptr<char[]> buffer(new char[kReadPiece]);
+    uint64_t total = 0;
+    for (;;) {
+        if (cancel)
+            return ReadResult::Read;
+        DWORD read = 0;
+        if (!ReadFile(handle.Get(), buffer.get(), kReadPiece, &read, nullptr))
+            return ReadResult::Unreadable;
+        if (read == 0)
+            return ReadResult::Read;
+        total += read;
+        if (total > kLargestExportFile)
+            return ReadResult::Unreadable;  // grown beyond any export since it was listed
+        piece(std::string_view(buffer.get(), read));
+    }
+}
+
+std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, const std::atomic<bool>* cancel) {
+    const std::atomic<bool> never{false};
+    const std::atomic<bool>& stop = cancel ? *cancel : never;
+    ExportFolder folder(directory);
+    std::vector<FoundExportFile> files;
+    for (ListedExportFile& listed : folder.List(stop)) {
+        FoundExportFile found;
+        found.file = std::move(listed.file);
+        found.tooLarge = listed.tooLarge;
+        found.unreadable = listed.unreadable;
+        if (!found.tooLarge && !found.unreadable) {
+            ExportFileScanner scanner;
+            const auto result = folder.Read(found.file, stop, [&](std::string_view piece) {
+                scanner.Feed(piece, [&](const std::string& key) { found.content.keys.push_back(key); });
+            });
+            if (result == ExportFileSource::ReadResult::Gone ||
+                (result == ExportFileSource::ReadResult::Read && !scanner.HasHeader()))
+                continue;
+            found.unreadable = result == ExportFileSource::ReadResult::Unreadable;
+            found.content.icoField = scanner.IcoField();
+            if (found.unreadable)
+                found.content = {};
+        }
+        if (stop)
+            break;
+        files.push_back(std::move(found));
+    }
     return files;
 }
 
@@ -432,16 +483,21 @@ std::vector<std::string> ReadExportFileRecords(const std::wstring& directory,
                                                const std::wstring& name,
                                                std::string_view icoField) {
     const std::wstring path = directory + L"\\" + name;
-    if (!PathTaken(path))
+    ExportFolder folder(directory);
+    ExportFileScanner scanner;
+    std::vector<std::string> keys;
+    const std::atomic<bool> never{false};
+    const ExportFileSource::ReadResult result = folder.Read(SentFile{name, {}, 0}, never, [&](std::string_view piece) {
+        scanner.Feed(piece, [&](const std::string& key) { keys.push_back(key); });
+    });
+    if (result == ExportFileSource::ReadResult::Gone)
         throw Error(L"Soubor " + name + L" u\u017E ve slo\u017Ece " + directory + L" nen\u00ED.");
-    std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (result == ExportFileSource::ReadResult::Unreadable)
         throw Error(L"Soubor " + path + L" nelze p\u0159e\u010D\u00EDst: " +
                     SystemMessage(HRESULT_FROM_WIN32(GetLastError())));
-    std::optional<ExportFileKeys> content = ReadExportFileKeys(bytes);
-    if (!content || content->icoField != icoField)
+    if (!scanner.HasHeader() || scanner.IcoField() != icoField)
         throw Error(L"Soubor " + path + L" u\u017E nen\u00ED exportem otev\u0159en\u00E9 firmy.");
-    return std::move(content->keys);
+    return keys;
 }
 
 std::optional<std::wstring> WithdrawExportFile(const std::wstring& directory, const std::wstring& name) {
@@ -474,7 +530,9 @@ std::optional<std::wstring> WithdrawExportFile(const std::wstring& directory, co
 }
 
 void ReadSentExports(const std::wstring& directory, std::string_view icoField, SentExports& sent) {
-    sent.AddFiles(ReadExportFiles(directory), icoField);
+    ExportFolder folder(directory);
+    const std::atomic<bool> never{false};
+    ReadSentFiles(folder, folder.List(never), icoField, never, kSentKeyBytesBound, sent);
 }
 
 }  // namespace pelmora

@@ -92,10 +92,25 @@ private:
 // Whether a file or folder of that path exists.
 bool PathTaken(const std::wstring& path);
 
-// The export files in directory (the names the export writes) with their keys, of any company,
-// each with its day (see ExportFileDay); stops early when cancel turns true. A file larger than
-// any export is listed as too large and not read. Files that can't be opened or read, and files
-// that are not export files, are passed over; a folder that can't be listed throws pelmora::Error.
+// The export files in a folder (the names the export writes), each with its day (see
+// ExportFileDay), read in pieces. A file larger than any export is listed as too large and not
+// read; one that can't be opened or read is listed as unreadable; files that are not export files
+// are passed over. A folder that can't be listed throws pelmora::Error.
+class ExportFolder : public ExportFileSource {
+public:
+    explicit ExportFolder(std::wstring directory);
+    std::vector<ListedExportFile> List(const std::atomic<bool>& cancel) override;
+    ReadResult Read(const SentFile& file,
+                    const std::atomic<bool>& cancel,
+                    const std::function<void(std::string_view)>& piece) override;
+
+private:
+    std::wstring directory_;
+};
+
+// The export files in directory with all their keys, of any company, as ExportFolder lists and
+// reads them; stops early when cancel turns true. For the register's and the marks' readings,
+// which keep less, see ReadRegisterRows and ReadSentFiles.
 std::vector<FoundExportFile> ReadExportFiles(const std::wstring& directory, const std::atomic<bool>* cancel = nullptr);
 // The keys of the receivable records of one export file in directory, in the file's order.
 // Throws Error naming the file when it is gone, can't be read, or is no longer an export file
@@ -113,7 +128,7 @@ inline constexpr const wchar_t* kWithdrawnFolder = L"Zru\u0161en\u00E9";
 // file when it can't be moved; the file then stays where it was.
 std::optional<std::wstring> WithdrawExportFile(const std::wstring& directory, const std::wstring& name);
 
-// The same, added to sent for the company whose header carries icoField.
+// The keys of the files of the company whose header carries icoField, added to sent (ReadSentFiles).
 void ReadSentExports(const std::wstring& directory, std::string_view icoField, SentExports& sent);
 
 }  // namespace pelmora

@@ -175,8 +175,8 @@ LRESULT TfrmOdeslaneSoubory::FileList::OnNotify(NMHDR& nm) {
 
 // The folder is read anew; the company's files, newest first.
 void TfrmOdeslaneSoubory::Load() {
-    const std::vector<FoundExportFile> found = ReadExportFiles(directory_);
-    std::vector<RegisterRow> rows = BuildRegisterRows(found, ExportHeaderIcoField(Frame().Client(), ToAnsiCodePage));
+    ExportFolder folder(directory_);
+    std::vector<RegisterRow> rows = ReadRegisterRows(folder, ExportHeaderIcoField(Frame().Client(), ToAnsiCodePage));
     const ShortDateParser dates(UserLocaleFormat());
     const AmountFormat amounts = UserAmountFormat();
     rows_.clear();

@@ -357,9 +357,7 @@ void TFrmSeznamPohledavek::LoadFromHost() {
         return;  // as without a session: the group-by strip stays
 
     // The export files beside the program are read while the host works.
-    sentLoader_.Start([directory = pelmora::ProgramDirectory()](const std::atomic<bool>& cancel) {
-        return pelmora::ReadExportFiles(directory, &cancel);
-    });
+    sentLoader_.Start(std::make_shared<pelmora::ExportFolder>(pelmora::ProgramDirectory()));
 
     pelmora::Variant rows;
     LONG count = 0;
@@ -381,13 +379,30 @@ void TFrmSeznamPohledavek::LoadFromHost() {
     cxedtNazev.SetText(client_.Nazev);
     cxedtBankovniUcet.SetText(client_.BankovniUcet);
     cxedtBankovniKod.SetText(client_.BankovniKod);
+    MatchSentMarks();
+}
+
+void TFrmSeznamPohledavek::MatchSentMarks() {
     sentLoader_.Match(records_, pelmora::ExportHeaderIcoField(client_, pelmora::ToAnsiCodePage), locale_,
                       pelmora::ToAnsiCodePage, [frame = Hwnd()] { PostMessageW(frame, kSentMarksReady, 0, 0); });
 }
 
+// While the earlier files are still being read, they are read again from the start: what was just
+// written or withdrawn is then read as it is now, and nothing waits for the reading. False when
+// their marks are there (or none are coming): they are then changed in place.
+bool TFrmSeznamPohledavek::ReadSentMarksAgain() {
+    if (!sentLoader_.Started() || sentLoader_.Done())
+        return false;
+    sentLoader_.Start(std::make_shared<pelmora::ExportFolder>(pelmora::ProgramDirectory()));
+    MatchSentMarks();
+    return true;
+}
+
 LRESULT TFrmSeznamPohledavek::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kSentMarksReady) {
-        WaitForSentMarks();
+        // Not done: posted by a reading that has been started again since.
+        if (sentLoader_.Done())
+            WaitForSentMarks();
         return 0;
     }
     if (msg == kChecksReady) {
@@ -466,6 +481,7 @@ void TFrmSeznamPohledavek::UpdateSelectionSummary() {
         flags.hidden = [this](size_t record) { return !cxgrdSeznamPohledavek.RecordShown(record); };
     pelmora::SelectionCounts counts = summary_.Count(records_, locale_.decimalSeparator, flags);
     counts.sentUnknown = sent_.Unknown();
+    counts.sentUnknownReason = sent_.UnknownReason();
     counts.checkFailed = checks_.Failed();
     counts.tooLargeFiles = sent_.TooLarge();
     counts.unreadableFiles = sent_.Unreadable();
@@ -563,9 +579,11 @@ void TFrmSeznamPohledavek::WriteExportFile() {
 
 // What the file just written holds counts as sent at once: greyed, named in the tooltips and
 // counted in the summary, without loading the list again. The earlier files' marks come first, so
-// that they can't arrive later and replace these.
+// that they can't arrive later and replace these; while they are still being read, they are read
+// again with this file among them.
 void TFrmSeznamPohledavek::MarkWritten(const std::wstring& path) {
-    WaitForSentMarks();
+    if (!ReadSentMarksAgain())
+        WaitForSentMarks();
     std::vector<size_t> written;
     for (size_t r = 0; r < records_.RecordCount(); ++r) {
         if (records_.IsTicked(r))
@@ -598,9 +616,11 @@ std::unique_ptr<TfrmStringGrid> TFrmSeznamPohledavek::CreateFileOverview(Window&
     return CreateExportOverview(owner, rows, locale);
 }
 
-// The earlier files' marks come first, so that they can't arrive later with the file's marks.
+// The earlier files' marks come first, so that they can't arrive later with the file's marks;
+// while they are still being read, they are read again without the file.
 void TFrmSeznamPohledavek::ForgetSentFile(const std::wstring& name) {
-    WaitForSentMarks();
+    if (!ReadSentMarksAgain())
+        WaitForSentMarks();
     sent_.RemoveFile(name);
     InvalidateRect(cxgrdSeznamPohledavek.ListHwnd(), nullptr, FALSE);
     if (chkJenNeodeslane.Checked())

@@ -111,6 +111,8 @@ public:
     const pelmora::RowCheckRules& CheckRules() const { return checkRules_; }
     void WaitForChecks();
     void WaitForSentMarks();
+    void MatchSentMarks();
+    bool ReadSentMarksAgain();
     // The line beside "Exportovat", brought up to date with the ticks.
     void UpdateSelectionSummary();
     // Shows the rows that the text under "Hledat:" and the ticked boxes beside it keep, and

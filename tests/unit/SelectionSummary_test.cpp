@@ -175,6 +175,10 @@ TEST(SelectionSummary, SaysWhenTheEarlierFilesCouldNotBeRead) {
               L"Vybr\u00E1no 1 z 3 \u00B7 odeslan\u00E9 nelze zjistit \u00B7 kontrola \u0159\u00E1dk\u016F "
               L"neprob\u011Bhla");
     counts.checkFailed = false;
+    counts.sentUnknownReason = L"p\u0159\u00EDli\u0161 mnoho odeslan\u00FDch z\u00E1znam\u016F";
+    EXPECT_EQ(SelectionSummaryText(counts, kCzech),
+              L"Vybr\u00E1no 1 z 3 \u00B7 odeslan\u00E9 nelze zjistit "
+              L"(p\u0159\u00EDli\u0161 mnoho odeslan\u00FDch z\u00E1znam\u016F)");
     counts.sentUnknown = false;
     counts.sent = 1;
     counts.tooLargeFiles = {L"0103DF.DAT"};

@@ -14,6 +14,7 @@
 
 #include "core/Error.h"
 #include "tests/support/Cp1250.h"
+#include "tests/support/ExportFiles.h"
 
 using namespace pelmora;
 
@@ -562,17 +563,16 @@ TEST(SentExports, LoaderMatchesAwayFromTheCaller) {
     ExportKeyWriter writer(kCzech, kCp1250);
     std::string key;
     ASSERT_TRUE(writer.Key(table, 1, key));
-    auto reader = [&](const std::atomic<bool>&) {
-        return std::vector<FoundExportFile>{
-            {SentFile{L"0105DF.DAT", {2027, 1, 5}, 0}, ExportFileKeys{IcoField(), {key}}},
-            {SentFile{L"0104DF.DAT", {2027, 1, 4}, 0}, ExportFileKeys{"99999999", {key}}},  // another company's
-        };
+    const std::vector<FoundExportFile> found{
+        {SentFile{L"0105DF.DAT", {2027, 1, 5}, 0}, ExportFileKeys{IcoField(), {key}}},
+        {SentFile{L"0104DF.DAT", {2027, 1, 4}, 0}, ExportFileKeys{"99999999", {key}}},  // another company's
     };
+    auto files = [&] { return std::make_shared<test::MemoryExportFiles>(test::MemoryExportFiles::Of(found)); };
 
     {
         SentMarksLoader loader;
         std::promise<void> done;
-        loader.Start(reader);
+        loader.Start(files());
         EXPECT_TRUE(loader.Started());
         loader.Match(table, IcoField(), kCzech, kCp1250, [&] { done.set_value(); });
         done.get_future().wait();
@@ -586,16 +586,19 @@ TEST(SentExports, LoaderMatchesAwayFromTheCaller) {
     }
     {
         SentMarksLoader loader;
-        loader.Start(reader);
+        loader.Start(files());
         loader.Abandon();
         EXPECT_EQ(loader.Take().FileCount(), 0u);
         EXPECT_FALSE(loader.Done());
     }
     {
-        // Files that can't be read (memory ran out): the marks are unknown, and none is set.
+        // Files that can't be listed (memory ran out): the marks are unknown, and none is set.
+        struct Failing : test::MemoryExportFiles {
+            std::vector<ListedExportFile> List(const std::atomic<bool>&) override { throw std::bad_alloc(); }
+        };
         SentMarksLoader loader;
         std::promise<void> done;
-        loader.Start([](const std::atomic<bool>&) -> std::vector<FoundExportFile> { throw std::bad_alloc(); });
+        loader.Start(std::make_shared<Failing>());
         loader.Match(table, IcoField(), kCzech, kCp1250, [&] { done.set_value(); });
         done.get_future().wait();
         const SentExports sent = loader.Take();
@@ -606,14 +609,12 @@ TEST(SentExports, LoaderMatchesAwayFromTheCaller) {
     {
         // A file too large to be an export is named, whoever's it is; the others still mark.
         SentMarksLoader loader;
-        loader.Start([&](const std::atomic<bool>& cancel) {
-            std::vector<FoundExportFile> found = reader(cancel);
-            FoundExportFile large;
-            large.file.name = L"0103DF.DAT";
-            large.tooLarge = true;
-            found.push_back(large);
-            return found;
-        });
+        auto source = files();
+        test::MemoryFile large;
+        large.file.name = L"0103DF.DAT";
+        large.tooLarge = true;
+        source->files.push_back(large);
+        loader.Start(source);
         loader.Match(table, IcoField(), kCzech, kCp1250, {});
         const SentExports sent = loader.Take();
         EXPECT_FALSE(sent.Unknown());
@@ -624,16 +625,14 @@ TEST(SentExports, LoaderMatchesAwayFromTheCaller) {
         // Files that could not be read are named, whoever's they are, and never taken as
         // unsent by themselves; the others still mark. Withdrawn, a file is no longer named.
         SentMarksLoader loader;
-        loader.Start([&](const std::atomic<bool>& cancel) {
-            std::vector<FoundExportFile> found = reader(cancel);
-            for (const wchar_t* name : {L"0104DF.DAT", L"0102df.dat"}) {
-                FoundExportFile unreadable;
-                unreadable.file.name = name;
-                unreadable.unreadable = true;
-                found.push_back(unreadable);
-            }
-            return found;
-        });
+        auto source = files();
+        for (const wchar_t* name : {L"0104DF.DAT", L"0102df.dat"}) {
+            test::MemoryFile unreadable;
+            unreadable.file.name = name;
+            unreadable.unreadable = true;
+            source->files.push_back(unreadable);
+        }
+        loader.Start(source);
         loader.Match(table, IcoField(), kCzech, kCp1250, {});
         SentExports sent = loader.Take();
         EXPECT_FALSE(sent.Unknown());
@@ -647,13 +646,18 @@ TEST(SentExports, LoaderMatchesAwayFromTheCaller) {
         // Destroyed while its reader still runs: the reader is told to stop, and the loader waits.
         std::atomic<bool> stopped{false};
         {
+            struct Endless : test::MemoryExportFiles {
+                explicit Endless(std::atomic<bool>& stopped) : stopped(stopped) {}
+                std::vector<ListedExportFile> List(const std::atomic<bool>& cancel) override {
+                    while (!cancel)
+                        std::this_thread::yield();
+                    stopped = true;
+                    return {};
+                }
+                std::atomic<bool>& stopped;
+            };
             SentMarksLoader loader;
-            loader.Start([&](const std::atomic<bool>& cancel) {
-                while (!cancel)
-                    std::this_thread::yield();
-                stopped = true;
-                return std::vector<FoundExportFile>{};
-            });
+            loader.Start(std::make_shared<Endless>(stopped));
         }
         EXPECT_TRUE(stopped);
     }
@@ -837,7 +841,8 @@ TEST(SentExports, LoaderMarksByTheOpenCompanysFilesOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ico);
         SentMarksLoader loader;
-        loader.Start([&](const std::atomic<bool>&) { return found; });
+        auto source = std::make_shared<test::MemoryExportFiles>(test::MemoryExportFiles::Of(found));
+        loader.Start(source);
         loader.Match(table, c.ico, kCzech, kCp1250, {});
         const SentExports sent = loader.Take();
         for (size_t r = 0; r < 2; ++r) {
@@ -848,4 +853,240 @@ TEST(SentExports, LoaderMarksByTheOpenCompanysFilesOnly) {
             EXPECT_EQ(sent.IsSent(r), !names.empty()) << r;
         }
     }
+}
+
+// However the disk cuts a file into pieces, the keys are the same as of the file read whole; a
+// line longer than any of the export's is passed over without being kept, and a file whose first
+// line is no header is known not to be an export file after that line.
+TEST(SentExports, AFileReadInPiecesGivesTheSameKeys) {
+    const std::string good = RecordLine(SampleRow());
+    const std::string other = RecordLine(Row(L"2", L"6. 3. 2008", L"10", L"EUR", L"1"));
+    const std::string file = Header() + "\r\n" + good + "\r\n" + std::string(5000, 'x') + "\r\n" + other + "\n" +
+                             other + "\r\n" + good.substr(0, 100) + "\r\n" + good + "\r\n" + other;
+    const std::vector<std::string> whole = ReadExportFileKeys(file, IcoField());
+    ASSERT_EQ(whole, (std::vector<std::string>{ExportKeyOfRecordLine(good), ExportKeyOfRecordLine(other),
+                                               ExportKeyOfRecordLine(good)}));
+    for (size_t piece = 1; piece <= kReceivableRecordLength + 3; ++piece) {
+        ExportFileScanner scanner;
+        std::vector<std::string> keys;
+        for (size_t at = 0; at < file.size(); at += piece)
+            scanner.Feed(std::string_view(file).substr(at, piece),
+                         [&](const std::string& key) { keys.push_back(key); });
+        EXPECT_TRUE(scanner.HasHeader()) << piece;
+        EXPECT_EQ(scanner.IcoField(), IcoField()) << piece;
+        EXPECT_EQ(keys, whole) << piece;
+    }
+
+    const struct {
+        const char* name;
+        std::string start;
+    } notExports[] = {
+        {"garbage without a line end", std::string(1 << 20, '\xAB')},
+        {"a record first", good + "\r\n" + Header() + "\r\n"},
+        {"a header without CR", Header() + "\n" + good + "\r\n"},
+    };
+    for (const auto& c : notExports) {
+        ExportFileScanner scanner;
+        size_t fed = 0;
+        for (size_t at = 0; at < c.start.size() && !scanner.NotExport(); at += 64, fed += 64)
+            scanner.Feed(std::string_view(c.start).substr(at, 64), [](const std::string&) { ADD_FAILURE(); });
+        EXPECT_TRUE(scanner.NotExport()) << c.name;
+        EXPECT_FALSE(scanner.HasHeader()) << c.name;
+        EXPECT_LE(fed, kReceivableRecordLength + 64) << c.name << ": known after the first line";
+    }
+}
+
+namespace {
+
+// The keys of the first and the second sample rows, and the table that holds them.
+struct TwoRows {
+    TwoRows() {
+        table.Add(SampleRow());
+        table.Add(Row(L"2", L"6. 3. 2008", L"10", L"EUR", L"1"));
+        ExportKeyWriter writer(kCzech, kCp1250);
+        EXPECT_TRUE(writer.Key(table, 0, first));
+        EXPECT_TRUE(writer.Key(table, 1, second));
+    }
+    ReceivableTable table;
+    std::string first, second;
+};
+
+std::vector<std::wstring> FileNames(const SentExports& sent, size_t record) {
+    std::vector<std::wstring> names;
+    for (const SentFile* file : sent.FilesOf(record))
+        names.push_back(file->name);
+    return names;
+}
+
+}  // namespace
+
+// A file that fails while it is read, or that memory runs out in, is named and takes nothing into
+// the marks; the other files still mark. A file gone since it was listed is neither.
+TEST(SentExports, AFileThatFailsMidwayIsNamedAndTheOthersRead) {
+    const TwoRows rows;
+    const std::string own = IcoField();
+    const struct {
+        const char* name;
+        test::MemoryFile second;  // 0106DF.DAT, holding both records
+        std::vector<std::wstring> unreadable;
+    } cases[] = {
+        {"read whole", {{L"0106DF.DAT", {2027, 1, 6}, 0}, {}}, {}},
+        {"fails after its first record",
+         {{L"0106DF.DAT", {2027, 1, 6}, 0}, {}, false, false, 65 + 280 + 10},
+         {L"0106DF.DAT"}},
+        {"fails at its start", {{L"0106DF.DAT", {2027, 1, 6}, 0}, {}, false, false, 0}, {L"0106DF.DAT"}},
+        {"can't be opened", {{L"0106DF.DAT", {2027, 1, 6}, 0}, {}, false, true}, {L"0106DF.DAT"}},
+        {"gone", {{L"0106DF.DAT", {2027, 1, 6}, 0}, {}, false, false, std::string::npos, true}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MemoryExportFiles files;
+        files.files.push_back({{L"0105DF.DAT", {2027, 1, 5}, 0}, test::ExportFileOfKeys(own, {rows.second})});
+        files.files.push_back(c.second);
+        files.files.back().bytes = test::ExportFileOfKeys(own, {rows.first, rows.second});
+        SentExports sent;
+        const std::atomic<bool> never{false};
+        ReadSentFiles(files, files.List(never), own, never, kSentKeyBytesBound, sent);
+        sent.MarkRecords(rows.table, kCzech, kCp1250);
+        const bool whole = c.unreadable.empty() && !c.second.goneWhenRead;
+        EXPECT_EQ(sent.Unreadable(), c.unreadable);
+        EXPECT_FALSE(sent.Unknown());
+        EXPECT_EQ(FileNames(sent, 0), whole ? std::vector<std::wstring>{L"0106DF.DAT"} : std::vector<std::wstring>{});
+        EXPECT_EQ(FileNames(sent, 1), whole ? (std::vector<std::wstring>{L"0105DF.DAT", L"0106DF.DAT"})
+                                            : std::vector<std::wstring>{L"0105DF.DAT"});
+    }
+
+    // Memory runs out in one file: that file is named, and the file after it still marks.
+    struct OutOfMemoryIn : test::MemoryExportFiles {
+        ReadResult Read(const SentFile& file,
+                        const std::atomic<bool>& cancel,
+                        const std::function<void(std::string_view)>& piece) override {
+            if (file.name == L"0105DF.DAT") {
+                MemoryExportFiles::Read(file, cancel, [&](std::string_view bytes) {
+                    piece(bytes);
+                    if (++pieces == 60)
+                        throw std::bad_alloc();
+                });
+            }
+            return MemoryExportFiles::Read(file, cancel, piece);
+        }
+        int pieces = 0;
+    } files;
+    files.files.push_back({{L"0105DF.DAT", {2027, 1, 5}, 0}, test::ExportFileOfKeys(own, {rows.first, rows.first})});
+    files.files.push_back({{L"0106DF.DAT", {2027, 1, 6}, 0}, test::ExportFileOfKeys(own, {rows.second})});
+    SentExports sent;
+    const std::atomic<bool> never{false};
+    ReadSentFiles(files, files.List(never), own, never, kSentKeyBytesBound, sent);
+    sent.MarkRecords(rows.table, kCzech, kCp1250);
+    EXPECT_EQ(sent.Unreadable(), std::vector<std::wstring>{L"0105DF.DAT"});
+    EXPECT_FALSE(sent.IsSent(0));
+    EXPECT_TRUE(sent.IsSent(1));
+    EXPECT_EQ(sent.FileCount(), 1u);
+}
+
+// The keys held are bounded: a bound that the files' keys pass makes the marks unknown, with the
+// reason, and marks nothing; one they stay within marks as without a bound. Only the company's
+// files are read past their header.
+TEST(SentExports, TheKeysHeldAreBounded) {
+    const TwoRows rows;
+    const std::string own = IcoField();
+    test::MemoryExportFiles files;
+    files.files.push_back({{L"0104DF.DAT", {2027, 1, 4}, 0}, test::ExportFileOfKeys("99999999", {rows.first})});
+    files.files.push_back({{L"0105DF.DAT", {2027, 1, 5}, 0}, test::ExportFileOfKeys(own, {rows.first})});
+    files.files.push_back({{L"0106DF.DAT", {2027, 1, 6}, 0}, test::ExportFileOfKeys(own, {rows.second, rows.first})});
+    const std::atomic<bool> never{false};
+
+    SentExports all;
+    ReadSentFiles(files, files.List(never), own, never, kSentKeyBytesBound, all);
+    EXPECT_EQ(files.readNames, (std::vector<std::wstring>{L"0105DF.DAT", L"0106DF.DAT"}));
+    ASSERT_EQ(all.KeyCount(), 2u);
+    const size_t twoKeys = all.KeyBytes();
+    EXPECT_GT(twoKeys, 2 * kExportKeyLength);
+
+    const struct {
+        size_t bound;
+        bool unknown;
+    } cases[] = {{twoKeys, false}, {twoKeys - 1, true}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound);
+        SentExports sent;
+        ReadSentFiles(files, files.List(never), own, never, c.bound, sent);
+        sent.MarkRecords(rows.table, kCzech, kCp1250);
+        EXPECT_EQ(sent.Unknown(), c.unknown);
+        EXPECT_EQ(sent.UnknownReason(),
+                  c.unknown ? L"p\u0159\u00EDli\u0161 mnoho odeslan\u00FDch z\u00E1znam\u016F" : L"");
+        EXPECT_EQ(sent.IsSent(0), !c.unknown);
+        EXPECT_EQ(sent.IsSent(1), !c.unknown);
+        EXPECT_LE(sent.KeyBytes(), c.bound);
+    }
+}
+
+// Before the company is known, the loader reads the files of the company most of them are of;
+// once it is known, only that company's, and another company's keys are not kept.
+TEST(SentExports, LoaderReadsOnlyTheOpenCompanysFiles) {
+    const TwoRows rows;
+    const std::string own = IcoField();
+    // Lists only when the test lets it, so that the company is known, or not, by then.
+    struct Gated : test::MemoryExportFiles {
+        std::vector<ListedExportFile> List(const std::atomic<bool>& cancel) override {
+            gate.wait();
+            return MemoryExportFiles::List(cancel);
+        }
+        std::shared_future<void> gate;
+    };
+    for (const bool knownFirst : {true, false}) {
+        SCOPED_TRACE(knownFirst);
+        auto files = std::make_shared<Gated>();
+        files->files.push_back({{L"0104DF.DAT", {2027, 1, 4}, 0}, test::ExportFileOfKeys("99999999", {rows.first})});
+        files->files.push_back({{L"0105DF.DAT", {2027, 1, 5}, 0}, test::ExportFileOfKeys("99999999", {rows.first})});
+        files->files.push_back({{L"0106DF.DAT", {2027, 1, 6}, 0}, test::ExportFileOfKeys(own, {rows.second})});
+        std::promise<void> open;
+        files->gate = open.get_future().share();
+        SentMarksLoader loader;
+        loader.Start(files);
+        if (knownFirst) {
+            loader.Match(rows.table, own, kCzech, kCp1250, {});
+            open.set_value();
+        } else {
+            open.set_value();
+            // The other company's two files are read while the list is still coming.
+            while (files->readNames.size() < 2)
+                std::this_thread::yield();
+            loader.Match(rows.table, own, kCzech, kCp1250, {});
+        }
+        const SentExports sent = loader.Take();
+        EXPECT_EQ(files->readNames.back(), L"0106DF.DAT");
+        EXPECT_EQ(files->readNames.size(), knownFirst ? 1u : 3u);
+        EXPECT_EQ(sent.FileCount(), 1u);
+        EXPECT_EQ(sent.KeyCount(), 1u);
+        EXPECT_FALSE(sent.IsSent(0));
+        EXPECT_TRUE(sent.IsSent(1));
+    }
+}
+
+// Told to stop while it reads a file, the loader stops between two pieces of it.
+TEST(SentExports, LoaderStopsBetweenThePiecesOfAFile) {
+    struct Endless : test::MemoryExportFiles {
+        ReadResult Read(const SentFile&,
+                        const std::atomic<bool>& cancel,
+                        const std::function<void(std::string_view)>& piece) override {
+            const std::string record = test::RecordLineOfKey(std::string(kExportKeyLength, '1')) + "\r\n";
+            piece(test::HeaderLineOf(IcoField()) + "\r\n");
+            while (!cancel) {
+                piece(record);
+                ++pieces;
+            }
+            return ReadResult::Read;
+        }
+        std::atomic<int> pieces{0};
+    };
+    auto files = std::make_shared<Endless>();
+    files->files.push_back({{L"0105DF.DAT", {2027, 1, 5}, 0}, test::ExportFileOfKeys(IcoField(), {})});
+    SentMarksLoader loader;
+    loader.Start(files);
+    while (files->pieces < 1000)
+        std::this_thread::yield();
+    loader.Stop();  // returns only once the reading has ended
+    EXPECT_FALSE(loader.Started());
+    EXPECT_EQ(loader.Take().FileCount(), 0u);
 }

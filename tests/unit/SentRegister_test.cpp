@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Error.h"
 #include "core/ExportOverview.h"
 #include "tests/support/Cp1250.h"
+#include "tests/support/ExportFiles.h"
 
 using namespace pelmora;
 
@@ -70,9 +76,26 @@ std::string IcoField() {
     return ExportHeaderIcoField(kOwn, kCp1250);
 }
 
+bool SameRow(const RegisterRow& a, const RegisterRow& b) {
+    return a.file.name == b.file.name && a.file.day == b.file.day && a.file.number == b.file.number &&
+           a.records == b.records && a.totals == b.totals && a.unreadable == b.unreadable &&
+           a.customers == b.customers && a.fileUnreadable == b.fileUnreadable;
+}
+
+// The rows of the found files, as the register reads them from the folder piece by piece, which
+// are those made of the files' keys read whole.
+std::vector<RegisterRow> Rows(const std::vector<FoundExportFile>& found, std::string_view icoField) {
+    const std::vector<RegisterRow> whole = BuildRegisterRows(found, icoField);
+    test::MemoryExportFiles files = test::MemoryExportFiles::Of(found);
+    std::vector<RegisterRow> read = ReadRegisterRows(files, icoField);
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), whole.begin(), whole.end(), SameRow))
+        << "the rows read in pieces differ from those of the whole files";
+    return read;
+}
+
 // The one row of a file of the own company holding these bytes.
 RegisterRow OneRow(const std::string& bytes) {
-    const std::vector<RegisterRow> rows = BuildRegisterRows({Found(L"0105DF.DAT", {2027, 1, 5}, bytes)}, IcoField());
+    const std::vector<RegisterRow> rows = Rows({Found(L"0105DF.DAT", {2027, 1, 5}, bytes)}, IcoField());
     EXPECT_EQ(rows.size(), 1u);
     return rows.empty() ? RegisterRow{} : rows[0];
 }
@@ -226,7 +249,7 @@ TEST(SentRegister, RowsOfTheOpenCompanyNewestFirst) {
         unreadable,
     };
     std::vector<std::wstring> names;
-    for (const RegisterRow& row : BuildRegisterRows(found, IcoField())) {
+    for (const RegisterRow& row : Rows(found, IcoField())) {
         names.push_back(row.file.name);
         EXPECT_EQ(row.fileUnreadable, row.file.name == L"0103DF.DAT");
     }
@@ -234,7 +257,7 @@ TEST(SentRegister, RowsOfTheOpenCompanyNewestFirst) {
                                                 L"0103DF.DAT", L"0102DF.DAT", L"1231DF.DAT"}));
 
     // The other company sees its own file and the one that could not be read.
-    const std::vector<RegisterRow> others = BuildRegisterRows(found, ExportHeaderIcoField(kOther, kCp1250));
+    const std::vector<RegisterRow> others = Rows(found, ExportHeaderIcoField(kOther, kCp1250));
     ASSERT_EQ(others.size(), 2u);
     EXPECT_EQ(others[0].file.name, L"0104DF.DAT");
     EXPECT_EQ(others[0].file.day, (CalendarDate{2027, 1, 4}));
@@ -415,6 +438,48 @@ TEST(SentRegister, AFileWithAnUnreadableRecordIsNotShown) {
             const std::wstring text = e.Message();
             EXPECT_NE(text.find(L"0105DF.DAT"), std::wstring::npos) << c.bytes;
             EXPECT_NE(text.find(c.says), std::wstring::npos) << c.bytes;
+        }
+    }
+}
+
+// A file that fails while the register reads it, or that memory runs out in, is listed as one that
+// can't be read, so that it can still be withdrawn; the files around it are listed as they are.
+TEST(SentRegister, AFileThatFailsMidwayIsListedAsUnreadable) {
+    const std::string own = ExportBytes({{L"1", L"CZK"}, {L"2", L"EUR"}, {L"3", L"CZK"}});
+    struct Failing : test::MemoryExportFiles {
+        ReadResult Read(const SentFile& file,
+                        const std::atomic<bool>& cancel,
+                        const std::function<void(std::string_view)>& piece) override {
+            if (file.name != L"0105DF.DAT")
+                return MemoryExportFiles::Read(file, cancel, piece);
+            return MemoryExportFiles::Read(file, cancel, [&](std::string_view bytes) {
+                piece(bytes);
+                if (++pieces == 100) {
+                    if (outOfMemory)
+                        throw std::bad_alloc();
+                }
+            });
+        }
+        bool outOfMemory = false;
+        int pieces = 0;
+    };
+    for (const bool outOfMemory : {false, true}) {
+        SCOPED_TRACE(outOfMemory);
+        Failing files;
+        files.outOfMemory = outOfMemory;
+        files.files.push_back({{L"0104DF.DAT", {2027, 1, 4}, 0}, own});
+        files.files.push_back({{L"0105DF.DAT", {2027, 1, 5}, 0}, own});
+        files.files.push_back({{L"0106DF.DAT", {2027, 1, 6}, 0}, own});
+        if (!outOfMemory)
+            files.files[1].failsAfter = own.size() / 2;
+        const std::vector<RegisterRow> rows = ReadRegisterRows(files, IcoField());
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1].file.name, L"0105DF.DAT");
+        EXPECT_TRUE(rows[1].fileUnreadable);
+        EXPECT_EQ(rows[1].records, 0u);
+        for (size_t r : {0u, 2u}) {
+            EXPECT_FALSE(rows[r].fileUnreadable) << r;
+            EXPECT_EQ(rows[r].records, 3u) << r;
         }
     }
 }
