@@ -13,10 +13,12 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/WinBench.h"
@@ -38,19 +40,37 @@ std::string ToAnsi(std::wstring_view text) {
     return bytes;
 }
 
-double PeakPrivateMegabytes() {
-    PROCESS_MEMORY_COUNTERS_EX memory{};
-    memory.cb = sizeof memory;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
-    return static_cast<double>(memory.PeakPagefileUsage) / (1 << 20);
-}
-
 double PrivateMegabytes() {
     PROCESS_MEMORY_COUNTERS_EX memory{};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
     return static_cast<double>(memory.PrivateUsage) / (1 << 20);
 }
+
+// The most private bytes the process had while it lived, looked at every 5 ms: Wine's own peak
+// figure (PeakPagefileUsage) does not keep the peak.
+class PeakSampler {
+public:
+    PeakSampler()
+        : thread_([this] {
+              while (!stop_) {
+                  peak_ = std::max(peak_.load(), PrivateMegabytes());
+                  Sleep(5);
+              }
+          }) {}
+    ~PeakSampler() {
+        stop_ = true;
+        thread_.join();
+    }
+    // The peak since the last Reset.
+    double Peak() const { return std::max(peak_.load(), PrivateMegabytes()); }
+    void Reset() { peak_ = PrivateMegabytes(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<double> peak_{0};
+    std::thread thread_;
+};
 
 // Writes bytes to path in pieces made by next(piece), until it gives an empty piece.
 template <class Next>
@@ -140,7 +160,8 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%zu records in one export file (%.0f MB) and a garbage file of 300 MB (%d-bit program)\n", records,
                 static_cast<double>(records * (pelmora::kReceivableRecordLength + 2)) / (1 << 20),
                 static_cast<int>(8 * sizeof(void*)));
-    std::printf("before reading: %.0f MB private, peak %.0f MB\n", PrivateMegabytes(), PeakPrivateMegabytes());
+    PeakSampler sampler;
+    std::printf("before reading: %.0f MB private\n", PrivateMegabytes());
 
     // 1. The marks, read as the list's worker reads them.
     {
@@ -156,7 +177,7 @@ int wmain(int argc, wchar_t** argv) {
             (end - start) * 1e3, sent.Unknown() ? "unknown (" : "known", sent.UnknownReason().c_str(),
             sent.Unknown() ? ")" : "", sent.KeyCount(), sent.FileCount(), sent.SentCount(), list.RecordCount(),
             sent.Unreadable().size(), sent.TooLarge().size());
-        std::printf("   peak private bytes so far: %.0f MB; the keys held at most %.0f MB\n", PeakPrivateMegabytes(),
+        std::printf("   peak private bytes while reading: %.0f MB; the keys held at most %.0f MB\n", sampler.Peak(),
                     static_cast<double>(pelmora::kSentKeyBytesBound) / (1 << 20));
     }
 
@@ -180,6 +201,7 @@ int wmain(int argc, wchar_t** argv) {
 
     // 3. The register of the same folder.
     {
+        sampler.Reset();
         pelmora::ExportFolder source(folder);
         const double start = Now();
         const std::vector<pelmora::RegisterRow> rows = pelmora::ReadRegisterRows(source, ico);
@@ -188,9 +210,8 @@ int wmain(int argc, wchar_t** argv) {
         for (const pelmora::RegisterRow& row : rows)
             std::printf("; %ls: %zu records, %zu customers%s", row.file.name.c_str(), row.records, row.customers,
                         row.fileUnreadable ? ", unreadable" : "");
-        std::printf("\n");
+        std::printf("\n   peak private bytes while reading: %.0f MB\n", sampler.Peak());
     }
-    std::printf("peak private bytes of the run: %.0f MB\n", PeakPrivateMegabytes());
 
     DeleteFileW((folder + L"\\0101DF.DAT").c_str());
     DeleteFileW((folder + L"\\0102DF.DAT").c_str());

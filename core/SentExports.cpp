@@ -57,21 +57,21 @@ bool IsHeader(std::string_view line) {
 // field is in no key has a key that is in no file, so only the others need their whole key.
 class KeyFieldFilter {
 public:
-    template <class Keys>
-    KeyFieldFilter(size_t keyField, const Keys& keys) : width_(kExportKeyFields[keyField].width) {
+    // For count keys, which forEachKey(add) hands to add(const char* key) one by one.
+    template <class ForEachKey>
+    KeyFieldFilter(size_t keyField, size_t count, const ForEachKey& forEachKey)
+        : width_(kExportKeyFields[keyField].width) {
         for (size_t k = 0; k < keyField; ++k)
             offset_ += kExportKeyFields[k].width;
         size_t bits = 64;
-        while (bits < keys.size() * 16)  // about one value in sixteen passes by chance
+        while (bits < count * 16)  // about one value in sixteen passes by chance
             bits *= 2;
         bits_.assign(bits / 64, 0);
         mask_ = bits - 1;
-        for (const auto& entry : keys) {
-            if (entry.first.size() != kExportKeyLength)
-                continue;  // no record's key
-            const uint64_t bit = Hash(entry.first.data() + offset_, width_) & mask_;
+        forEachKey([&](const char* key) {
+            const uint64_t bit = Hash(key + offset_, width_) & mask_;
             bits_[bit / 64] |= uint64_t{1} << (bit % 64);
-        }
+        });
     }
     // The field's bytes as they stand in a key.
     bool MayHold(const char* value) const { return Has(Hash(value, width_)); }
@@ -150,76 +150,158 @@ std::optional<std::string> MostFilesIco(const std::vector<ListedExportFile>& lis
 
 }  // namespace
 
-// The files' keys as matching looks them up: the filters of the two fields that tell most records
-// apart, and a table of the whole keys with their bytes one after another, so that a record's key
-// costs a slot and its bytes rather than the map's bucket, node and text.
-class SentExports::KeyIndex {
+// The files that hold a key, each with how many of the file's records have the key, in the order
+// the files were added. Most keys are in one file, which is kept in place; the files after it are
+// kept on the heap.
+class FileCounts {
 public:
-    explicit KeyIndex(const std::unordered_map<std::string, KeyFiles>& keys)
-        : byVs(kVsKeyField, keys), byTotal(kTotalKeyField, keys) {
-        size_t count = 0;
-        for (const auto& entry : keys)
-            count += entry.first.size() == kExportKeyLength ? 1 : 0;
-        size_t slots = 16;
-        while (slots < count * 2)  // at most half full
-            slots *= 2;
-        slots_.resize(slots);
-        mask_ = slots - 1;
-        bytes_.reserve(count * kExportKeyLength);
-        for (const auto& [key, files] : keys) {
-            if (key.size() != kExportKeyLength)
-                continue;  // no record's key
-            const uint64_t hash = HashShortBytes(key.data(), key.size());
-            size_t at = hash & mask_;
-            while (slots_[at].files)
-                at = (at + 1) & mask_;
-            slots_[at] = Slot{Check(hash), static_cast<uint32_t>(bytes_.size() / kExportKeyLength), &files};
-            bytes_.append(key);
+    struct Entry {
+        uint32_t file = 0;  // index in files_
+        uint32_t count = 0;
+    };
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Entry& operator[](size_t i) { return i == 0 ? first_ : (*rest_)[i - 1]; }
+    const Entry& operator[](size_t i) const { return i == 0 ? first_ : (*rest_)[i - 1]; }
+    Entry& back() { return (*this)[size_ - 1]; }
+    const Entry& back() const { return (*this)[size_ - 1]; }
+    void push_back(Entry entry) {
+        if (size_ == 0) {
+            first_ = entry;
+        } else {
+            if (!rest_)
+                rest_ = std::make_unique<std::vector<Entry>>();
+            rest_->push_back(entry);
         }
+        ++size_;
     }
-    // The files of a key; none for a key that no file holds.
-    const KeyFiles* Find(std::string_view key) const {
-        if (key.size() != kExportKeyLength)
-            return nullptr;
+    // Keeps the first n; takes no memory.
+    void Shorten(size_t n) {
+        if (n >= size_)
+            return;
+        size_ = static_cast<uint32_t>(n);
+        if (size_ <= 1)
+            rest_.reset();
+        else
+            rest_->resize(size_ - 1);
+    }
+
+private:
+    Entry first_;
+    uint32_t size_ = 0;
+    std::unique_ptr<std::vector<Entry>> rest_;
+};
+
+struct SentExports::KeyFiles {
+    FileCounts files;
+    uint32_t mostInOneFile = 0;
+    // The records of the list with the key, as MarkKnownKeys counted them last: kept with the key,
+    // so that counting needs no map of its own.
+    mutable uint32_t listed = 0;
+};
+
+// The keys in blocks of their bytes one after another, each with its files in blocks beside them,
+// found by an open table of slots: a key costs its bytes, its files and a slot or two, and nothing
+// of it moves once it is added. A million keys are a few hundred blocks, given back at once.
+class SentExports::KeyTable {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    size_t Size() const { return count_; }
+    const char* Bytes(uint32_t id) const {
+        return keyBlocks_[id / kBlock].get() + size_t{id % kBlock} * kExportKeyLength;
+    }
+    KeyFiles& Files(uint32_t id) { return fileBlocks_[id / kBlock][id % kBlock]; }
+    const KeyFiles& Files(uint32_t id) const { return fileBlocks_[id / kBlock][id % kBlock]; }
+
+    // The key's id; kNone for a key never added.
+    uint32_t Find(std::string_view key) const {
+        if (key.size() != kExportKeyLength || slots_.empty())
+            return kNone;
         const uint64_t hash = HashShortBytes(key.data(), key.size());
         for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
             const Slot& slot = slots_[at];
-            if (!slot.files)
-                return nullptr;
-            if (slot.check == Check(hash) &&
-                std::memcmp(bytes_.data() + size_t{slot.key} * kExportKeyLength, key.data(), kExportKeyLength) == 0)
-                return slot.files;
+            if (slot.id == 0)
+                return kNone;
+            if (slot.check == Check(hash) && std::memcmp(Bytes(slot.id - 1), key.data(), kExportKeyLength) == 0)
+                return slot.id - 1;
         }
     }
 
-    const KeyFieldFilter byVs, byTotal;
+    // The key's id, the key added when it is new (a key is kExportKeyLength bytes).
+    uint32_t Add(std::string_view key) {
+        if (const uint32_t id = Find(key); id != kNone)
+            return id;
+        if ((count_ + 1) * 2 > slots_.size())
+            Grow();
+        if (count_ % kBlock == 0) {
+            keyBlocks_.reserve(keyBlocks_.size() + 1);
+            fileBlocks_.reserve(fileBlocks_.size() + 1);
+            keyBlocks_.push_back(std::make_unique<char[]>(kBlock * kExportKeyLength));
+            fileBlocks_.push_back(std::make_unique<KeyFiles[]>(kBlock));
+        }
+        const auto id = static_cast<uint32_t>(count_++);
+        std::memcpy(keyBlocks_[id / kBlock].get() + size_t{id % kBlock} * kExportKeyLength, key.data(),
+                    kExportKeyLength);
+        Place(id, HashShortBytes(key.data(), key.size()));
+        return id;
+    }
+
+    // About what a key takes: its bytes, its files and up to four slots (a table is at most half
+    // full, and it may just have doubled).
+    static constexpr size_t kBytesPerKey = kExportKeyLength + sizeof(KeyFiles) + 4 * 2 * sizeof(uint32_t);
 
 private:
+    static constexpr size_t kBlock = 4096;  // keys per block
     struct Slot {
         uint32_t check = 0;  // the hash's high half: most other keys in the slot differ in it
-        uint32_t key = 0;    // its bytes' place in bytes_, in keys (a key is over 100 bytes)
-        const KeyFiles* files = nullptr;
+        uint32_t id = 0;     // the key's id + 1; 0 for an empty slot
     };
     static uint32_t Check(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+    void Place(uint32_t id, uint64_t hash) {
+        size_t at = hash & mask_;
+        while (slots_[at].id != 0)
+            at = (at + 1) & mask_;
+        slots_[at] = Slot{Check(hash), id + 1};
+    }
+    void Grow() {
+        std::vector<Slot> slots(std::max<size_t>(64, slots_.size() * 2));
+        slots_.swap(slots);
+        mask_ = slots_.size() - 1;
+        for (uint32_t id = 0; id < count_; ++id)
+            Place(id, HashShortBytes(Bytes(id), kExportKeyLength));
+    }
 
+    std::vector<std::unique_ptr<char[]>> keyBlocks_;
+    std::vector<std::unique_ptr<KeyFiles[]>> fileBlocks_;
     std::vector<Slot> slots_;
     size_t mask_ = 0;
-    std::string bytes_;
+    size_t count_ = 0;
 };
 
-namespace {
-// A block of the heap for that many bytes, with the heap's own bytes beside it.
-constexpr size_t HeapBlock(size_t bytes) {
-    return (bytes + 2 * sizeof(void*) + 15) / 16 * 16;
-}
-}  // namespace
+// The filters of the keys' VS and total, which matching asks first: most records of a list are
+// in no file, and their whole key need not be written.
+class SentExports::KeyFilters {
+    // Hands the keys that a file holds to add, one by one.
+    struct LiveKeys {
+        const KeyTable& keys;
+        template <class Add>
+        void operator()(const Add& add) const {
+            for (uint32_t id = 0; id < keys.Size(); ++id) {
+                if (!keys.Files(id).files.empty())
+                    add(keys.Bytes(id));
+            }
+        }
+    };
 
-// About what one key takes: its text and its map node, each a block of the heap; its files and
-// counts; its bucket; in the index its bytes again and two slots (half of them are empty); its
-// bits in the two filters.
-const size_t SentExports::kBytesPerKey =
-    HeapBlock(kExportKeyLength + 1) + HeapBlock(sizeof(std::pair<const std::string, KeyFiles>) + 2 * sizeof(void*)) +
-    2 * HeapBlock(sizeof(uint32_t)) + sizeof(void*) + kExportKeyLength + 2 * (2 * sizeof(uint32_t) + sizeof(void*)) + 4;
+public:
+    KeyFilters(const KeyTable& keys, size_t live)
+        : byVs(kVsKeyField, live, LiveKeys{keys}), byTotal(kTotalKeyField, live, LiveKeys{keys}) {}
+    const KeyFieldFilter byVs, byTotal;
+};
+
+// About what one key takes, with its bits in the two filters.
+const size_t SentExports::kBytesPerKey = KeyTable::kBytesPerKey + 4;
 
 SentExports::SentExports() = default;
 SentExports::~SentExports() = default;
@@ -343,8 +425,9 @@ void SentExports::SetUnknown(std::wstring reason) {
 
 void SentExports::Clear() {
     files_.clear();
-    keys_.clear();
-    index_.reset();
+    keys_.reset();
+    liveKeys_ = 0;
+    filters_.reset();
     keyOf_.clear();
     listed_ = 0;
     marks_.clear();
@@ -360,32 +443,40 @@ void SentExports::Clear() {
 
 void SentExports::AddFile(SentFile file, const std::vector<std::string>& keys) {
     BeginFile(std::move(file));
-    keys_.reserve(keys_.size() + keys.size());
     for (const std::string& key : keys)
         AddKey(key, SIZE_MAX);
     EndFile();
 }
 
+SentExports::KeyTable& SentExports::Keys() {
+    if (!keys_)
+        keys_ = std::make_unique<KeyTable>();
+    return *keys_;
+}
+
 void SentExports::BeginFile(SentFile file) {
     files_.push_back(std::move(file));
-    index_.reset();
+    filters_.reset();
     keysOfLastFile_ = 0;
 }
 
 bool SentExports::AddKey(const std::string& key, size_t keyBytesBound) {
+    if (key.size() != kExportKeyLength)
+        return true;  // no record's key: it would never be found
     const auto index = static_cast<uint32_t>(files_.size() - 1);
-    auto found = keys_.find(key);
-    if (found == keys_.end()) {
-        if ((keys_.size() + 1) * kBytesPerKey > keyBytesBound)
+    KeyTable& keys = Keys();
+    uint32_t id = keys.Find(key);
+    if (id == KeyTable::kNone) {
+        if ((keys.Size() + 1) * kBytesPerKey > keyBytesBound)
             return false;
-        found = keys_.try_emplace(key).first;
+        id = keys.Add(key);
     }
-    KeyFiles& entry = found->second;
-    if (entry.files.empty() || entry.files.back() != index) {
-        entry.files.push_back(index);
-        entry.counts.push_back(0);
-    }
-    entry.mostInOneFile = std::max(entry.mostInOneFile, ++entry.counts.back());
+    KeyFiles& entry = keys.Files(id);
+    if (entry.files.empty())
+        ++liveKeys_;
+    if (entry.files.empty() || entry.files.back().file != index)
+        entry.files.push_back({index, 0});
+    entry.mostInOneFile = std::max(entry.mostInOneFile, ++entry.files.back().count);
     ++keysOfLastFile_;
     return true;
 }
@@ -398,21 +489,19 @@ void SentExports::EndFile() {
 
 void SentExports::DropFile() {
     const auto index = static_cast<uint32_t>(files_.size() - 1);
-    for (auto it = keys_.begin(); it != keys_.end();) {
-        KeyFiles& entry = it->second;
-        if (!entry.files.empty() && entry.files.back() == index) {
-            entry.files.pop_back();
-            entry.counts.pop_back();
-            if (entry.files.empty()) {
-                it = keys_.erase(it);
-                continue;
-            }
-            entry.mostInOneFile = *std::max_element(entry.counts.begin(), entry.counts.end());
-        }
-        ++it;
+    for (uint32_t id = 0; keys_ && id < keys_->Size(); ++id) {
+        KeyFiles& entry = keys_->Files(id);
+        if (entry.files.empty() || entry.files.back().file != index)
+            continue;
+        entry.files.Shorten(entry.files.size() - 1);
+        entry.mostInOneFile = 0;
+        for (size_t i = 0; i < entry.files.size(); ++i)
+            entry.mostInOneFile = std::max(entry.mostInOneFile, entry.files[i].count);
+        if (entry.files.empty())
+            --liveKeys_;
     }
     files_.pop_back();
-    index_.reset();
+    filters_.reset();
 }
 
 namespace {
@@ -484,12 +573,12 @@ void ReadSentFiles(ExportFileSource& source,
 }
 
 size_t SentExports::KeyBytes() const {
-    return keys_.size() * kBytesPerKey;
+    return keys_ ? keys_->Size() * kBytesPerKey : 0;
 }
 
 void SentExports::PrepareMatching() {
-    if (!index_)
-        index_ = std::make_unique<const KeyIndex>(keys_);
+    if (!filters_ && keys_)
+        filters_ = std::make_unique<const KeyFilters>(*keys_, liveKeys_);
 }
 
 void SentExports::MarkRecords(const ReceivableRecords& records,
@@ -498,11 +587,12 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
     keyOf_.clear();
     listed_ = 0;
     marks_.clear();
-    if (!keys_.empty()) {
+    if (liveKeys_ != 0) {
         const size_t count = records.RecordCount();
         listed_ = count;
         PrepareMatching();
-        const KeyIndex& index = *index_;
+        const KeyFilters& index = *filters_;
+        const KeyTable& keys = *keys_;
         std::atomic<size_t> nextPiece{0};
         // The records of the pieces taken, in record order.
         auto match = [&](std::vector<std::pair<size_t, const KeyFiles*>>& found) {
@@ -520,8 +610,9 @@ void SentExports::MarkRecords(const ReceivableRecords& records,
                         continue;
                     if (!writer.Key(records, r, key))
                         continue;
-                    if (const KeyFiles* files = index.Find(key))
-                        found.emplace_back(r, files);
+                    const uint32_t id = keys.Find(key);
+                    if (id != KeyTable::kNone && !keys.Files(id).files.empty())
+                        found.emplace_back(r, &keys.Files(id));
                 }
             }
         };
@@ -601,33 +692,30 @@ bool SentExports::RemoveFile(std::wstring_view name) {
         kept.push_back(std::move(files_[i]));
     }
     files_ = std::move(kept);
-    index_.reset();
+    filters_.reset();
 
-    // Each key keeps the files that stay and the most it has in one of them.
-    for (auto& [key, entry] : keys_) {
+    // Each key keeps the files that stay and the most it has in one of them; a key that no file
+    // holds any more stays in its place, marking nothing.
+    for (uint32_t id = 0; keys_ && id < keys_->Size(); ++id) {
+        KeyFiles& entry = keys_->Files(id);
+        if (entry.files.empty())
+            continue;
         size_t n = 0;
         entry.mostInOneFile = 0;
         for (size_t i = 0; i < entry.files.size(); ++i) {
-            if (newIndex[entry.files[i]] == kGone)
+            if (newIndex[entry.files[i].file] == kGone)
                 continue;
-            entry.files[n] = newIndex[entry.files[i]];
-            entry.counts[n] = entry.counts[i];
-            entry.mostInOneFile = std::max(entry.mostInOneFile, entry.counts[n]);
+            entry.files[n] = {newIndex[entry.files[i].file], entry.files[i].count};
+            entry.mostInOneFile = std::max(entry.mostInOneFile, entry.files[n].count);
             ++n;
         }
-        entry.files.resize(n);
-        entry.counts.resize(n);
+        entry.files.Shorten(n);
+        if (entry.files.empty())
+            --liveKeys_;
     }
-    // A key that no file holds any more marks nothing.
     keyOf_.erase(
         std::remove_if(keyOf_.begin(), keyOf_.end(), [](const auto& known) { return known.second->files.empty(); }),
         keyOf_.end());
-    for (auto it = keys_.begin(); it != keys_.end();) {
-        if (it->second.files.empty())
-            it = keys_.erase(it);
-        else
-            ++it;
-    }
     // A file written now takes its records with it; the other files written now get their new
     // indices.
     size_t keptWritten = 0;
@@ -674,8 +762,11 @@ std::vector<const SentFile*> SentExports::FilesOf(size_t record) const {
     std::vector<uint32_t> indices;
     const auto known = std::lower_bound(keyOf_.begin(), keyOf_.end(), record,
                                         [](const auto& entry, size_t r) { return entry.first < r; });
-    if (known != keyOf_.end() && known->first == record)
-        indices = known->second->files;
+    if (known != keyOf_.end() && known->first == record) {
+        const FileCounts& holding = known->second->files;
+        for (size_t i = 0; i < holding.size(); ++i)
+            indices.push_back(holding[i].file);
+    }
     if (Written(record)) {
         for (const WrittenFile& file : written_) {
             if (std::binary_search(file.records.begin(), file.records.end(), record))
@@ -738,8 +829,12 @@ void SentMarksLoader::Start(std::shared_ptr<ExportFileSource> source, size_t key
                    job = job_.get_future()](const std::atomic<bool>& cancel) mutable {
         std::vector<ListedExportFile> listed;
         bool failed = false;
+        std::wstring failedReason;
         try {
             listed = source->List(cancel);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            failedReason = kOutOfMemory;
         } catch (...) {
             failed = true;
         }
@@ -787,7 +882,7 @@ void SentMarksLoader::Start(std::shared_ptr<ExportFileSource> source, size_t key
         if (!j || cancel)
             return;
         if (failed)
-            sent.SetUnknown();
+            sent.SetUnknown(failedReason);
         else if (read != j->icoField)
             readFor(j->icoField);
         try {

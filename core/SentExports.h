@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -213,7 +212,7 @@ public:
     // About how much memory the keys take, with the index that matching makes of them.
     size_t KeyBytes() const;
     size_t FileCount() const { return files_.size(); }
-    size_t KeyCount() const { return keys_.size(); }
+    size_t KeyCount() const { return liveKeys_; }
 
     // Makes the index of the files' keys that MarkRecords looks them up in, which it otherwise
     // makes itself: done while the list is still coming, the matching starts at once.
@@ -241,25 +240,23 @@ public:
     std::wstring TipText(size_t record, const ShortDateParser& dates) const;
 
 private:
-    struct KeyFiles {
-        std::vector<uint32_t> files;   // indices in files_
-        std::vector<uint32_t> counts;  // per file: how many of its records have the key
-        uint32_t mostInOneFile = 0;
-        // The records of the list with the key, as MarkKnownKeys counted them last: kept with the
-        // key, so that counting needs no map of its own.
-        mutable uint32_t listed = 0;
-    };
+    struct KeyFiles;   // the files that hold a key
+    class KeyTable;    // the keys with their files
+    class KeyFilters;  // of the keys' two fields that tell most records apart
     enum class Mark : uint8_t { None, Sent, Maybe };
     static const size_t kBytesPerKey;
-    class KeyIndex;
     void Recount();
     // Marks the records whose key is known (keyOf_) from the keys' files as they are now.
     void MarkKnownKeys();
+    KeyTable& Keys();
 
     std::vector<SentFile> files_;
     size_t keysOfLastFile_ = 0;  // the keys added to the file begun last
-    std::unordered_map<std::string, KeyFiles> keys_;
-    std::unique_ptr<const KeyIndex> index_;  // of keys_ as it is; none until made
+    // Every key ever added, a key that no file holds any more among them: a key stays where it is,
+    // so that what points to its files stays good. None until a key is added.
+    std::unique_ptr<KeyTable> keys_;
+    size_t liveKeys_ = 0;                        // the keys that a file holds
+    std::unique_ptr<const KeyFilters> filters_;  // of the keys as they are; none until made
     // The records of the list whose key a file holds, ascending, with their key's files.
     std::vector<std::pair<size_t, const KeyFiles*>> keyOf_;
     size_t listed_ = 0;        // the records of the list marked

@@ -603,6 +603,7 @@ TEST(SentExports, LoaderMatchesAwayFromTheCaller) {
         done.get_future().wait();
         const SentExports sent = loader.Take();
         EXPECT_TRUE(sent.Unknown());
+        EXPECT_EQ(sent.UnknownReason(), L"nedostatek pam\u011Bti");
         EXPECT_FALSE(sent.IsSent(1));
         EXPECT_EQ(sent.SentCount(), 0u);
     }
