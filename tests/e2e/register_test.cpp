@@ -3,6 +3,8 @@
 // day's next file. "Odeslané soubory" lists both files of the company, newest first, and not a file
 // of another company beside them; "Zobrazit" shows a file's overview, "Zrušit odeslání…" moves the
 // file into "Zrušené", and the list and the main window's summary forget it at once.
+// An export file that can't be read is named in the summary and listed as such; a file that went
+// from the folder meanwhile is withdrawn all the same, and the user is told.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -79,6 +81,26 @@ std::vector<long> Numbers(const std::wstring& text) {
     return numbers;
 }
 
+// A file held open by this process with no sharing, as another program may hold it: nobody else
+// can open it until it is let go.
+class HeldFile {
+public:
+    explicit HeldFile(const std::wstring& path)
+        : handle_(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldFile() { LetGo(); }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void LetGo() {
+        if (Held())
+            CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
 BOOL CALLBACK FindSummary(HWND hwnd, LPARAM lp) {
     const std::wstring text = test::GetText(hwnd);
     if (std::wstring_view(text).substr(0, 8) == std::wstring_view(L"Vybr\u00E1no ")) {
@@ -122,6 +144,21 @@ protected:
         if (!test::WaitUntil([&] { return !IsWindow(overview); }, 10000))
             return L"<the overview stayed>";
         return file;
+    }
+
+    // "Pelmora" → "Odeslané soubory": the register's list of files, or nullptr when it doesn't come.
+    static HWND OpenRegister(test::Pelmora& app, HWND main) {
+        if (!test::PostCommand(main, IDM_SENT_FILES))
+            return nullptr;
+        HWND reg = app.WaitForWindow(kRegisterTitle);
+        return reg ? test::ChildOfClass(reg, L"SysListView32") : nullptr;
+    }
+
+    // Esc closes the register; whether it went and the main window works again.
+    static bool CloseRegister(HWND files, HWND main) {
+        HWND reg = GetAncestor(files, GA_ROOT);
+        test::PostKey(files, VK_ESCAPE);
+        return test::WaitUntil([&] { return !IsWindow(reg) && IsWindowEnabled(main); }, 10000);
     }
 };
 
@@ -254,6 +291,163 @@ TEST_F(RegisterEndToEnd, TheRegisterListsShowsAndWithdrawsTheCompanysFiles) {
     test::PostKey(files, VK_ESCAPE);
     EXPECT_TRUE(test::WaitUntil([&] { return !IsWindow(reg); }, 10000)) << "Esc left the register open";
     EXPECT_TRUE(test::WaitUntil([&] { return IsWindowEnabled(main) != FALSE; }, 10000));
+    EXPECT_TRUE(app.MessageBoxes().empty());
+
+    ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
+    EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
+}
+
+// Another program holds the company's export file open with no sharing while the list loads: the
+// file can't be read, and it is not taken for one that holds nothing. The line beside "Exportovat"
+// names it, and the register lists it with "nelze přečíst" where its counts would be. Once the
+// file is let go, the register (which reads the folder anew) shows what it holds.
+TEST_F(RegisterEndToEnd, AFileThatCannotBeReadIsNamedAndListedAsSuch) {
+    test::Pelmora app;
+    const std::wstring name = std::wstring(test::kClockDayKey) + L"DF.DAT";
+    const std::wstring path = app.Folder() + L"\\" + name;
+    {
+        // 2024/018 (6 534,00 CZK) into the day's first file, in a first run.
+        const test::OpenedCompany gama = test::StartWithRememberedCompany(app, L"GAMA 3", 4);
+        ASSERT_NE(gama.list, nullptr);
+        test::TickByKeyboard(gama.list, {1});
+        ASSERT_TRUE(test::WaitUntil([&] { return test::TickShown(gama.list, 1); }, 10000));
+        ASSERT_EQ(Export(app, gama.main), path);
+        ASSERT_TRUE(test::PostCommand(gama.main, IDM_CLOSE));
+        ASSERT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
+    }
+
+    HeldFile held(path);
+    ASSERT_TRUE(held.Held()) << GetLastError();
+    const test::OpenedCompany gama = test::StartWithRememberedCompany(app, L"GAMA 3", 4);
+    ASSERT_NE(gama.list, nullptr);
+    HWND main = gama.main;
+    const std::wstring expected = L"Vybr\u00E1no 0 z 4 \u00B7 nelze p\u0159e\u010D\u00EDst " + name;
+    std::wstring summary;
+    EXPECT_TRUE(WaitForSummary(
+        main, [&](const std::wstring& s) { return s == expected; }, summary))
+        << testing::PrintToString(summary);
+
+    HWND files = OpenRegister(app, main);
+    ASSERT_NE(files, nullptr) << "no register";
+    Rows rows;
+    ASSERT_TRUE(test::WaitUntil([&] { return (rows = app.ListViewRows(files)).size() == 1; }, 10000))
+        << rows.size() << " rows";
+    ASSERT_EQ(rows[0].size(), 5u);
+    EXPECT_EQ(rows[0][0], name);
+    EXPECT_EQ(rows[0][2], L"nelze p\u0159e\u010D\u00EDst");
+    EXPECT_EQ(rows[0][3], L"");
+    EXPECT_EQ(rows[0][4], L"");
+    ASSERT_TRUE(CloseRegister(files, main)) << "the register stayed";
+
+    held.LetGo();
+    files = OpenRegister(app, main);
+    ASSERT_NE(files, nullptr) << "no register the second time";
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            rows = app.ListViewRows(files);
+            return rows.size() == 1 && rows[0].size() == 5 && rows[0][2] == L"1";
+        },
+        10000))
+        << testing::PrintToString(rows);
+    EXPECT_EQ(rows[0][0], name);
+    const std::wstring end = L"534,00 CZK";
+    EXPECT_TRUE(rows[0][3].size() > end.size() && rows[0][3].substr(rows[0][3].size() - end.size()) == end)
+        << testing::PrintToString(rows[0][3]);
+    EXPECT_EQ(rows[0][4], L"1");
+    ASSERT_TRUE(CloseRegister(files, main)) << "the register stayed";
+    EXPECT_TRUE(app.MessageBoxes().empty());
+
+    ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
+    EXPECT_EQ(app.WaitForExit(), std::optional<DWORD>(0));
+}
+
+// The newest file goes from the folder while the register is up. "Zrušit odeslání…" and "Ano"
+// tell the user that it is no longer there; its row leaves the register and the rows it held no
+// longer count as sent, while the row of the other file still does.
+TEST_F(RegisterEndToEnd, WithdrawingAFileThatIsGoneSaysSoAndForgetsItsRows) {
+    test::Pelmora app;
+    const test::OpenedCompany gama = test::StartWithRememberedCompany(app, L"GAMA 3", 4);
+    ASSERT_NE(gama.list, nullptr);
+    HWND main = gama.main;
+    HWND list = gama.list;
+    const std::wstring folder = app.Folder();
+    const std::wstring firstName = std::wstring(test::kClockDayKey) + L"DF.DAT";
+    const std::wstring secondName = std::wstring(test::kClockDayKey) + L"DF01.DAT";
+    const std::wstring first = folder + L"\\" + firstName;
+    const std::wstring second = folder + L"\\" + secondName;
+
+    // 2024/018 into the day's first file, then 2024/017 and 2024/019 into its second.
+    test::TickByKeyboard(list, {1});
+    ASSERT_TRUE(test::WaitUntil([&] { return test::TickShown(list, 1); }, 10000));
+    ASSERT_EQ(Export(app, main), first);
+    test::TickByKeyboard(list, {0, 1, 2});
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return test::TickShown(list, 0) && !test::TickShown(list, 1) && test::TickShown(list, 2); }, 10000));
+    ASSERT_EQ(Export(app, main), second);
+    std::wstring before;
+    ASSERT_TRUE(WaitForSummary(
+        main,
+        [](const std::wstring& s) {
+            return s.rfind(L"Vybr\u00E1no 2 z 4 \u00B7 ", 0) == 0 && s.find(kSentPart) != std::wstring::npos;
+        },
+        before))
+        << testing::PrintToString(before);
+    // Both of one day: the register shows the second file first, selected.
+    for (const std::wstring& file : {first, second})
+        ASSERT_TRUE(WrittenOnTheTestsDay(file)) << testing::PrintToString(file);
+
+    HWND files = OpenRegister(app, main);
+    ASSERT_NE(files, nullptr) << "no register";
+    HWND reg = GetAncestor(files, GA_ROOT);
+    Rows rows;
+    ASSERT_TRUE(test::WaitUntil([&] { return (rows = app.ListViewRows(files)).size() == 2; }, 10000))
+        << rows.size() << " rows";
+    ASSERT_EQ(rows[0][0], secondName);
+
+    ASSERT_TRUE(DeleteFileW(second.c_str())) << GetLastError();
+    HWND zrusit = test::ButtonWithText(reg, L"Z&ru\u0161it odesl\u00E1n\u00ED\u2026");
+    ASSERT_NE(zrusit, nullptr);
+    ASSERT_TRUE(test::Click(zrusit));
+    const auto question = app.WaitForMessageBox();
+    ASSERT_TRUE(question.has_value()) << "no question";
+    ASSERT_NE(question->text.find(secondName), std::wstring::npos) << testing::PrintToString(question->text);
+    ASSERT_TRUE(app.AnswerMessageBox(*question, IDYES));
+
+    const auto info = app.WaitForMessageBox();
+    ASSERT_TRUE(info.has_value()) << "nothing said about the missing file";
+    EXPECT_EQ(info->text, L"Soubor " + secondName +
+                              L" u\u017E ve slo\u017Ece nen\u00ED; jeho pohled\u00E1vky u\u017E nejsou "
+                              L"ozna\u010Den\u00E9 jako odeslan\u00E9.");
+    EXPECT_EQ(info->buttons.size(), 1u);
+    ASSERT_TRUE(app.AnswerMessageBox(*info, IDOK));
+
+    // Its row is gone, the first file's stays; nothing was made in "Zrušené".
+    ASSERT_TRUE(test::WaitUntil([&] { return (rows = app.ListViewRows(files)).size() == 1; }, 10000))
+        << rows.size() << " rows";
+    EXPECT_EQ(rows[0][0], firstName);
+    EXPECT_FALSE(Exists(folder + L"\\Zru\u0161en\u00E9\\" + secondName));
+    EXPECT_TRUE(Exists(first));
+    // The two ticked rows no longer count as sent; nothing else in the line changes.
+    std::wstring expected = before;
+    expected.erase(expected.find(kSentPart), kSentPart.size());
+    std::wstring after;
+    EXPECT_TRUE(WaitForSummary(
+        main, [&](const std::wstring& s) { return s == expected; }, after))
+        << testing::PrintToString(before) << " became " << testing::PrintToString(after);
+    ASSERT_TRUE(CloseRegister(files, main)) << "the register stayed";
+
+    // The row of the first file, ticked too, is still counted as sent: one of the three.
+    test::TickByKeyboard(list, {1});
+    ASSERT_TRUE(test::WaitUntil([&] { return test::TickShown(list, 1); }, 10000));
+    EXPECT_TRUE(WaitForSummary(
+        main,
+        [](const std::wstring& s) {
+            return s.rfind(L"Vybr\u00E1no 3 z 4 \u00B7 ", 0) == 0 &&
+                   s.find(L" \u00B7 z toho 1 ji\u017E odeslan\u00E1") != std::wstring::npos &&
+                   s.find(L"mo\u017En") == std::wstring::npos;
+        },
+        after))
+        << testing::PrintToString(after);
     EXPECT_TRUE(app.MessageBoxes().empty());
 
     ASSERT_TRUE(test::PostCommand(main, IDM_CLOSE));
