@@ -44,11 +44,11 @@ double PrivateMegabytes() {
     PROCESS_MEMORY_COUNTERS_EX memory{};
     memory.cb = sizeof memory;
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
-    return static_cast<double>(memory.PrivateUsage) / (1 << 20);
+    return static_cast<double>(memory.PagefileUsage) / (1 << 20);
 }
 
-// The most private bytes the process had while it lived, looked at every 5 ms: Wine's own peak
-// figure (PeakPagefileUsage) does not keep the peak.
+// The most private bytes (PagefileUsage, which Wine gives as them) that the process had, looked at
+// every 5 ms: Wine's own peak figure (PeakPagefileUsage) does not keep the peak.
 class PeakSampler {
 public:
     PeakSampler()
