@@ -11,6 +11,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Error.h"
@@ -428,3 +429,84 @@ TEST(ExportFile, ClockTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// An export file of the company "11223344" of n records, each a little different.
+std::string ExportOf(size_t n) {
+    std::string bytes(pelmora::kHeaderRecordLength, ' ');
+    bytes.replace(0, 12, "000 11223344");
+    bytes += "\r\n";
+    std::string record(pelmora::kReceivableRecordLength, ' ');
+    record.replace(0, 4, "201 ");
+    record.replace(36, 10, "0000000000");
+    record[47] = '0';
+    record[176] = '0';
+    record[182] = '-';
+    for (size_t i = 0; i < n; ++i) {
+        const std::string vs = std::to_string(i);
+        record.replace(4, 20, std::string(20 - vs.size(), '0') + vs);
+        bytes += record + "\r\n";
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// The folder as the marks and the register read it: the export-named files with their headers,
+// each file read in pieces that give the keys of the file read whole, and a reading told to stop
+// stops before its next piece.
+TEST(ExportFolder, ListsHeadersAndReadsFilesInPieces) {
+    ScratchFolder folder;
+    const std::string large = ExportOf(12000);  // over three megabytes: several pieces
+    WriteBytes(folder.File(L"0105DF.DAT"), large);
+    WriteBytes(folder.File(L"0106df01.dat"), ExportOf(2));
+    WriteBytes(folder.File(L"0107DF.DAT"), std::string(3 << 20, 'x'));  // no line at all: no export
+    WriteBytes(folder.File(L"0108DF.DAT"), "");
+    WriteBytes(folder.File(L"notes.DAT"), ExportOf(1));
+
+    pelmora::ExportFolder source(folder.Path());
+    const std::atomic<bool> never{false};
+    std::vector<pelmora::ListedExportFile> listed = source.List(never);
+    std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.file.name < b.file.name; });
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].file.name, L"0105DF.DAT");
+    EXPECT_EQ(listed[0].icoField, "11223344");
+    EXPECT_EQ(listed[1].file.name, L"0106df01.dat");
+    EXPECT_EQ(listed[1].file.number, 1);
+
+    pelmora::ExportFileScanner scanner;
+    std::vector<std::string> keys;
+    size_t pieces = 0;
+    EXPECT_EQ(source.Read(listed[0].file, never,
+                          [&](std::string_view piece) {
+                              ++pieces;
+                              scanner.Feed(piece, [&](const std::string& key) { keys.push_back(key); });
+                          }),
+              pelmora::ExportFileSource::ReadResult::Read);
+    EXPECT_GT(pieces, 2u);
+    EXPECT_EQ(keys, pelmora::ReadExportFileKeys(large, "11223344"));
+    EXPECT_EQ(keys.size(), 12000u);
+
+    std::atomic<bool> cancel{false};
+    pieces = 0;
+    EXPECT_EQ(source.Read(listed[0].file, cancel,
+                          [&](std::string_view) {
+                              ++pieces;
+                              cancel = true;
+                          }),
+              pelmora::ExportFileSource::ReadResult::Read);
+    EXPECT_EQ(pieces, 1u);
+
+    // Gone since it was listed, and held open by another program without sharing.
+    ASSERT_TRUE(DeleteFileW(folder.File(L"0106df01.dat").c_str()));
+    EXPECT_EQ(source.Read(listed[1].file, never, [](std::string_view) {}), pelmora::ExportFileSource::ReadResult::Gone);
+    HANDLE held = CreateFileW(folder.File(L"0105DF.DAT").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(source.Read(listed[0].file, never, [](std::string_view) {}),
+              pelmora::ExportFileSource::ReadResult::Unreadable);
+    const std::vector<pelmora::ListedExportFile> whileHeld = source.List(never);
+    CloseHandle(held);
+    ASSERT_EQ(whileHeld.size(), 1u);
+    EXPECT_TRUE(whileHeld[0].unreadable);
+}
