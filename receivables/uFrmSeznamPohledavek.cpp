@@ -357,7 +357,7 @@ void TFrmSeznamPohledavek::LoadFromHost() {
         return;  // as without a session: the group-by strip stays
 
     // The export files beside the program are read while the host works.
-    sentLoader_.Start(std::make_shared<pelmora::ExportFolder>(pelmora::ProgramDirectory()));
+    sentLoader_.Start(SentFiles());
 
     pelmora::Variant rows;
     LONG count = 0;
@@ -382,6 +382,23 @@ void TFrmSeznamPohledavek::LoadFromHost() {
     MatchSentMarks();
 }
 
+namespace {
+TFrmSeznamPohledavek::SentFilesSource& SentFilesSourceSet() {
+    static TFrmSeznamPohledavek::SentFilesSource source;
+    return source;
+}
+}  // namespace
+
+void TFrmSeznamPohledavek::SetSentFilesSource(SentFilesSource source) {
+    SentFilesSourceSet() = std::move(source);
+}
+
+std::shared_ptr<pelmora::ExportFileSource> TFrmSeznamPohledavek::SentFiles() const {
+    if (const SentFilesSource& source = SentFilesSourceSet())
+        return source();
+    return std::make_shared<pelmora::ExportFolder>(pelmora::ProgramDirectory());
+}
+
 void TFrmSeznamPohledavek::MatchSentMarks() {
     sentLoader_.Match(records_, pelmora::ExportHeaderIcoField(client_, pelmora::ToAnsiCodePage), locale_,
                       pelmora::ToAnsiCodePage, [frame = Hwnd()] { PostMessageW(frame, kSentMarksReady, 0, 0); });
@@ -393,7 +410,7 @@ void TFrmSeznamPohledavek::MatchSentMarks() {
 bool TFrmSeznamPohledavek::ReadSentMarksAgain() {
     if (!sentLoader_.Started() || sentLoader_.Done())
         return false;
-    sentLoader_.Start(std::make_shared<pelmora::ExportFolder>(pelmora::ProgramDirectory()));
+    sentLoader_.Start(SentFiles());
     MatchSentMarks();
     return true;
 }

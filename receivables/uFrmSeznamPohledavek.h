@@ -111,8 +111,10 @@ public:
     const pelmora::RowCheckRules& CheckRules() const { return checkRules_; }
     void WaitForChecks();
     void WaitForSentMarks();
-    void MatchSentMarks();
-    bool ReadSentMarksAgain();
+    // Where every list reads the earlier export files from: the program's folder, or what source
+    // makes (anew for each reading) while it is set; an empty source sets the folder again.
+    using SentFilesSource = std::function<std::shared_ptr<pelmora::ExportFileSource>()>;
+    static void SetSentFilesSource(SentFilesSource source);
     // The line beside "Exportovat", brought up to date with the ticks.
     void UpdateSelectionSummary();
     // Shows the rows that the text under "Hledat:" and the ticked boxes beside it keep, and
@@ -171,6 +173,9 @@ public:
     pelmora::ui::DataGrid cxgrdSeznamPohledavek;
 
 private:
+    std::shared_ptr<pelmora::ExportFileSource> SentFiles() const;
+    void MatchSentMarks();
+    bool ReadSentMarksAgain();
     // The grid's view of the records.
     class RecordsSource : public pelmora::ui::GridSource {
     public:

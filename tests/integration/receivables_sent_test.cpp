@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "core/LocaleText.h"
 #include "core/UserLocale.h"
+#include "receivables/ExportFile.h"
 #include "tests/integration/support/MessageBoxRecorder.h"
 #include "tests/integration/support/ReceivablesFrame.h"
 #include "tests/support/FileBytes.h"
@@ -33,6 +35,7 @@ protected:
     void TearDown() override {
         boxes.reset();
         ExportTest::TearDown();
+        TFrmSeznamPohledavek::SetSentFilesSource({});
     }
     std::wstring Summary(const TFrmSeznamPohledavek& f) const { return f.LB_Vyber.Text(); }
     // What the list view hears before it paints a row: greyed text or the default.
@@ -139,6 +142,49 @@ TEST_F(SentTest, AnExportMarksItsRowsAtOnce) {
     f.MarkWritten(ExeFolder() + L"\\0105DF02.DAT");
     EXPECT_EQ(f.cxgrdSeznamPohledavek.RowTipText(1),
               L"Ji\u017E odesl\u00E1no: " + second + L", 0105DF02.DAT (" + ShortDate(2027, 1, 5) + L")");
+}
+
+// An export or a withdrawal while the earlier files are still being read does not wait for the
+// reading: the exported rows are marked at once, and the files are read again from the start, the
+// new one among them and the withdrawn one not.
+TEST_F(SentTest, AnExportWhileTheFilesAreReadDoesNotWaitForThem) {
+    WriteBytes(ExeFolder() + L"\\0104DF.DAT", kHeaderLine + RecordLine("00000000000000000111"));
+    WriteBytes(ExeFolder() + L"\\0103DF.DAT", kHeaderLine + RecordLine("00000000000000000222"));
+    // The folder, listed only once the test opens the gate (or the reading is told to stop).
+    struct Gate {
+        std::atomic<bool> open{false};
+        std::atomic<int> lists{0};
+    };
+    struct Gated : pelmora::ExportFolder {
+        explicit Gated(std::shared_ptr<Gate> gate) : ExportFolder(ExeFolder()), gate(std::move(gate)) {}
+        std::vector<pelmora::ListedExportFile> List(const std::atomic<bool>& cancel) override {
+            ++gate->lists;
+            while (!gate->open && !cancel)
+                Sleep(1);
+            return ExportFolder::List(cancel);
+        }
+        std::shared_ptr<Gate> gate;
+    };
+    auto gate = std::make_shared<Gate>();
+    TFrmSeznamPohledavek::SetSentFilesSource([gate] { return std::make_shared<Gated>(gate); });
+    TFrmSeznamPohledavek& f = OpenThree();
+    while (gate->lists == 0)
+        Sleep(1);
+    f.cxgrdSeznamPohledavek.ToggleTick(2);
+    f.cxbtnExportovatClick();
+    ASSERT_EQ(boxes->Calls().size(), 1u);  // the confirmation, nothing else
+    EXPECT_TRUE(f.Sent().IsSent(2));
+    EXPECT_FALSE(f.Sent().IsSent(0));  // its file is still being read
+    // Withdrawn meanwhile: moved away, then forgotten.
+    ASSERT_TRUE(DeleteFileW((ExeFolder() + L"\\0103DF.DAT").c_str()));
+    f.ForgetSentFile(L"0103DF.DAT");
+    gate->open = true;
+    f.WaitForSentMarks();
+    EXPECT_GE(gate->lists, 2);
+    EXPECT_TRUE(f.Sent().IsSent(0));
+    EXPECT_FALSE(f.Sent().IsSent(1));
+    EXPECT_TRUE(f.Sent().IsSent(2));
+    EXPECT_EQ(f.Sent().FileCount(), 2u);
 }
 
 // An export that fails marks nothing.
