@@ -33,8 +33,8 @@
 #include "core/ExportFileName.h"
 #include "core/SentRegister.h"
 #include "core/SettingsStore.h"
-#include "core/UserLocale.h"
 #include "receivables/ExportFile.h"
+#include "receivables/UserLocale.h"
 #include "tests/support/RemoveTree.h"
 
 using namespace pelmora;

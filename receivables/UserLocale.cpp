@@ -1,4 +1,4 @@
-#include "core/UserLocale.h"
+#include "receivables/UserLocale.h"
 
 #include <windows.h>
 

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "core/Error.h"
-#include "core/UserLocale.h"
 #include "receivables/ExportFile.h"
+#include "receivables/UserLocale.h"
 #include "receivables/uFrmSeznamPohledavek.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"

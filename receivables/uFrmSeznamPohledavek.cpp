@@ -8,11 +8,11 @@
 #include "core/ExportFormat.h"
 #include "core/ReceivablesSql.h"
 #include "core/SentRegister.h"
-#include "core/UserLocale.h"
 #include "core/uHlasky.h"
 #include "host/ComUtil.h"
 #include "receivables/ExportFile.h"
 #include "receivables/ReceivablesLoad.h"
+#include "receivables/UserLocale.h"
 #include "receivables/uFrmOdeslaneSoubory.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
@@ -194,6 +194,7 @@ TFrmSeznamPohledavek::TFrmSeznamPohledavek(TFrameContext context, Window& parent
     BuildLayout();
     ApplyFonts();
     Realign();
+    // Read once: the export and the overviews read the list's texts back as they were written.
     locale_ = pelmora::UserLocaleFormat();
     amountFormat_ = pelmora::UserAmountFormat();
     tipDates_.emplace(locale_);
@@ -580,7 +581,7 @@ void TFrmSeznamPohledavek::WriteExportFile() {
     {
         WaitCursor wait;
         path = NextExportFileName();
-        pelmora::ExportContentPieces content(client_, records_, pelmora::UserLocaleFormat(), pelmora::ToAnsiCodePage);
+        pelmora::ExportContentPieces content(client_, records_, locale_, pelmora::ToAnsiCodePage);
         pelmora::NewFile file(path);
         file.Write([&content](std::string& piece) { return content.Next(piece, pelmora::kExportPieceBytes); });
         for (int attempt = 0; !file.Name(path); ++attempt) {
@@ -625,7 +626,7 @@ void TFrmSeznamPohledavek::MarkWritten(const std::wstring& path) {
 
 std::unique_ptr<TfrmStringGrid> TFrmSeznamPohledavek::CreateFileOverview(Window& owner, const std::wstring& name) {
     WaitCursor wait;
-    const pelmora::LocaleFormat locale = pelmora::UserLocaleFormat();
+    const pelmora::LocaleFormat& locale = locale_;
     const std::vector<std::string> keys = pelmora::ReadExportFileRecords(
         pelmora::ProgramDirectory(), name, pelmora::ExportHeaderIcoField(client_, pelmora::ToAnsiCodePage));
     const pelmora::ReceivableTable rows = pelmora::ExportFileOverviewRows(
@@ -648,5 +649,5 @@ void TFrmSeznamPohledavek::ForgetSentFile(const std::wstring& name) {
 
 // The ticked records with their total, modally over the frame, until the user closes it.
 void TFrmSeznamPohledavek::ShowExportOverview() {
-    ::ShowExportOverview(*this, records_, pelmora::UserLocaleFormat());
+    ::ShowExportOverview(*this, records_, locale_);
 }

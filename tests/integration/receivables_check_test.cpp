@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/LocaleText.h"
-#include "core/UserLocale.h"
+#include "receivables/UserLocale.h"
 #include "tests/integration/support/MessageBoxRecorder.h"
 #include "tests/integration/support/ReceivablesFrame.h"
 #include "tests/support/FileBytes.h"

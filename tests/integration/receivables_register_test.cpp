@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/LocaleText.h"
-#include "core/UserLocale.h"
 #include "receivables/ExportFile.h"
+#include "receivables/UserLocale.h"
 #include "receivables/uFrmOdeslaneSoubory.h"
 #include "report/GridPrinter.h"
 #include "tests/integration/support/MessageBoxRecorder.h"

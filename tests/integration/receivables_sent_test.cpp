@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/LocaleText.h"
-#include "core/UserLocale.h"
 #include "receivables/ExportFile.h"
+#include "receivables/UserLocale.h"
 #include "tests/integration/support/MessageBoxRecorder.h"
 #include "tests/integration/support/ReceivablesFrame.h"
 #include "tests/support/FileBytes.h"

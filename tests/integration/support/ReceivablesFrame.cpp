@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/LocaleText.h"
-#include "core/UserLocale.h"
 #include "receivables/ExportFile.h"
+#include "receivables/UserLocale.h"
 #include "tests/support/RemoveTree.h"
 #include "tests/support/TestClock.h"
 #include "ui/Clock.h"
