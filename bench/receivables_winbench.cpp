@@ -34,6 +34,7 @@
 #include "core/ReceivablesSql.h"
 #include "core/RowCheck.h"
 #include "core/SentExports.h"
+#include "core/SentMarksLoader.h"
 #include "host/ComUtil.h"
 #include "host/VeskManager_TLB.h"
 #include "host/VeskProfile_TLB.h"

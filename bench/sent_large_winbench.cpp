@@ -24,6 +24,7 @@
 #include "bench/WinBench.h"
 #include "core/ExportFormat.h"
 #include "core/SentExports.h"
+#include "core/SentMarksLoader.h"
 #include "core/SentRegister.h"
 #include "receivables/ExportFile.h"
 

@@ -5,6 +5,31 @@
 namespace pelmora {
 namespace {
 
+bool AsciiDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+
+int TwoDigitValue(std::wstring_view text) {
+    return (text[0] - L'0') * 10 + (text[1] - L'0');
+}
+
+// Whether text is upper, as ASCII letters in any case (other characters as they are).
+bool SameAsciiLetters(std::wstring_view text, std::wstring_view upper) {
+    if (text.size() != upper.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i] >= L'a' && text[i] <= L'z' ? static_cast<wchar_t>(text[i] - L'a' + L'A') : text[i];
+        if (c != upper[i])
+            return false;
+    }
+    return true;
+}
+
+// The month and day of a date as one comparable number.
+int MonthDay(int month, int day) {
+    return month * 100 + day;
+}
+
 const wchar_t kSection[] = L"pelmora";
 
 std::wstring TwoDigits(int value) {
@@ -47,6 +72,45 @@ std::wstring NextExportFileName(SettingsStore& settings,
     settings.WriteString(kSection, L"count", std::to_wstring(number));
     settings.WriteString(kSection, L"date", std::wstring(today));
     return name;
+}
+
+std::optional<ExportFileNameParts> ParseExportFileName(std::wstring_view name) {
+    // mmdd DF [number] .DAT, the letters in any case: the file system takes 0115df.dat for the
+    // name 0115DF.DAT, so the export never writes beside it.
+    if (name.size() < 10 || !SameAsciiLetters(name.substr(4, 2), L"DF") ||
+        !SameAsciiLetters(name.substr(name.size() - 4), L".DAT"))
+        return std::nullopt;
+    for (size_t i = 0; i < 4; ++i) {
+        if (!AsciiDigit(name[i]))
+            return std::nullopt;
+    }
+    ExportFileNameParts parts;
+    parts.month = TwoDigitValue(name.substr(0, 2));
+    parts.day = TwoDigitValue(name.substr(2, 2));
+    if (parts.month < 1 || parts.month > 12 || parts.day < 1 || parts.day > 31)
+        return std::nullopt;
+    const std::wstring_view number = name.substr(6, name.size() - 10);
+    if (number.size() > 18)
+        return std::nullopt;
+    for (wchar_t c : number) {
+        if (!AsciiDigit(c))
+            return std::nullopt;
+        parts.number = parts.number * 10 + (c - L'0');
+    }
+    // The day's first file has no number; 1 to 9 have a "0" in front; from 10 on, none.
+    if (number.size() == 1 || (number.size() == 2 && number[0] == L'0' && parts.number == 0) ||
+        (number.size() > 2 && number[0] == L'0') || (number.size() == 2 && number[0] != L'0' && parts.number < 10))
+        return std::nullopt;
+    return parts;
+}
+
+CalendarDate ExportFileDay(const ExportFileNameParts& name, const CalendarDate& lastWrite) {
+    int year = lastWrite.year;
+    if (MonthDay(name.month, name.day) > MonthDay(lastWrite.month, lastWrite.day))
+        --year;
+    if (!IsValidDate(year, name.month, name.day))
+        return lastWrite;
+    return CalendarDate{year, name.month, name.day};
 }
 
 }  // namespace pelmora

@@ -504,14 +504,11 @@ public:
             else if (field.rule == ExportFieldRule::Amount)
                 std::memset(at(field.position) + 1, '0', field.width - 1);
         }
-        std::memcpy(at(1), "201", 3);
-        std::memcpy(at(37), "0000000000", 10);
-        *at(48) = '0';
+        for (const ExportRecordConstant& constant : kReceivableRecordConstants)
+            std::memcpy(at(constant.position), constant.bytes.data(), constant.bytes.size());
         PutZerosLeft(at(98), ToAnsi(client.ICO, toAnsi), 8);
         PutZerosLeft(at(107), ToAnsi(client.BankovniUcet, toAnsi), 16);
         PutZerosLeft(at(124), ToAnsi(client.BankovniKod, toAnsi), 4);
-        *at(177) = '0';
-        *at(183) = '-';
     }
 
     // Appends the 278 bytes of one record and CR LF. Records is ReceivableRecords, or the store

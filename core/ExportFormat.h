@@ -82,6 +82,16 @@ inline constexpr ExportRecordField kExportRecordFields[] = {
     {kColMistoPrijemce, 179, 3, ExportFieldRule::SpacesRight},
 };
 
+// The fixed bytes of every receivable record, at their positions (from 1): the kind, the zeros and
+// the dash. The writer puts them in, and the reader knows a record by them.
+struct ExportRecordConstant {
+    size_t position;
+    std::string_view bytes;
+};
+inline constexpr ExportRecordConstant kReceivableRecordConstants[] = {
+    {1, "201"}, {37, "0000000000"}, {48, "0"}, {177, "0"}, {183, "-"},
+};
+
 // What the writer makes of a field's text before fitting it into its place: the text in the code
 // page (ZerosLeft, SpacesRight), "yyyymmdd" or nothing for an empty date (Date), or "+" or "-" and
 // the hundredths in the platform's general number form (Amount). The place then takes field.width

@@ -7,50 +7,13 @@
 #include <exception>
 #include <new>
 #include <system_error>
+#include <thread>
 
 #include "core/ShortHash.h"
+#include "core/Worker.h"
 
 namespace pelmora {
 namespace {
-
-bool AsciiDigit(wchar_t c) {
-    return c >= L'0' && c <= L'9';
-}
-
-int TwoDigitValue(std::wstring_view text) {
-    return (text[0] - L'0') * 10 + (text[1] - L'0');
-}
-
-// Whether text is upper, as ASCII letters in any case (other characters as they are).
-bool SameAsciiLetters(std::wstring_view text, std::wstring_view upper) {
-    if (text.size() != upper.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = text[i] >= L'a' && text[i] <= L'z' ? static_cast<wchar_t>(text[i] - L'a' + L'A') : text[i];
-        if (c != upper[i])
-            return false;
-    }
-    return true;
-}
-
-// The month and day of a date as one comparable number.
-int MonthDay(int month, int day) {
-    return month * 100 + day;
-}
-
-// A receivable record as the export writes it: its length, kind and constants.
-bool IsReceivableRecord(std::string_view line) {
-    if (line.size() != kReceivableRecordLength || line.compare(0, 4, "201 ") != 0)
-        return false;
-    auto at = [&](size_t position) { return line[position - 1]; };
-    return at(25) == ' ' && at(36) == ' ' && line.compare(36, 10, "0000000000") == 0 && at(47) == ' ' &&
-           at(48) == '0' && at(49) == ' ' && at(176) == ' ' && at(177) == '0' && at(178) == ' ' && at(182) == ' ' &&
-           at(183) == '-' && line.find_first_not_of(' ', 183) == std::string_view::npos;
-}
-
-bool IsHeader(std::string_view line) {
-    return line.size() == kHeaderRecordLength && line.compare(0, 4, "000 ") == 0 && line[12] == ' ';
-}
 
 // The values that one field of the keys takes, kept as bits by their hash: a value whose bit is
 // clear is in no key, one whose bit is set may be (other values share its bit). A record whose
@@ -128,25 +91,6 @@ constexpr size_t kMatchInTwoFrom = 20000;
 // thread with nearly all of them.
 constexpr size_t kMatchPiece = 8192;
 static_assert(kExportKeyFields[kVsKeyField].position == 5 && kExportKeyFields[kTotalKeyField].position == 77);
-
-// The header field that most of the files carry (the first of those that tie); none without files.
-std::optional<std::string> MostFilesIco(const std::vector<ListedExportFile>& listed) {
-    std::vector<std::pair<std::string_view, size_t>> counts;  // few companies: a list will do
-    for (const ListedExportFile& f : listed) {
-        if (f.tooLarge || f.unreadable || f.icoField.empty())
-            continue;
-        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == f.icoField; });
-        if (it == counts.end())
-            counts.emplace_back(f.icoField, 1);
-        else
-            ++it->second;
-    }
-    if (counts.empty())
-        return std::nullopt;
-    const auto most = std::max_element(counts.begin(), counts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-    return std::string(most->first);
-}
 
 }  // namespace
 
@@ -308,100 +252,10 @@ SentExports::~SentExports() = default;
 SentExports::SentExports(SentExports&&) noexcept = default;
 SentExports& SentExports::operator=(SentExports&&) noexcept = default;
 
-std::optional<ExportFileNameParts> ParseExportFileName(std::wstring_view name) {
-    // mmdd DF [number] .DAT, the letters in any case: the file system takes 0115df.dat for the
-    // name 0115DF.DAT, so the export never writes beside it.
-    if (name.size() < 10 || !SameAsciiLetters(name.substr(4, 2), L"DF") ||
-        !SameAsciiLetters(name.substr(name.size() - 4), L".DAT"))
-        return std::nullopt;
-    for (size_t i = 0; i < 4; ++i) {
-        if (!AsciiDigit(name[i]))
-            return std::nullopt;
-    }
-    ExportFileNameParts parts;
-    parts.month = TwoDigitValue(name.substr(0, 2));
-    parts.day = TwoDigitValue(name.substr(2, 2));
-    if (parts.month < 1 || parts.month > 12 || parts.day < 1 || parts.day > 31)
-        return std::nullopt;
-    const std::wstring_view number = name.substr(6, name.size() - 10);
-    if (number.size() > 18)
-        return std::nullopt;
-    for (wchar_t c : number) {
-        if (!AsciiDigit(c))
-            return std::nullopt;
-        parts.number = parts.number * 10 + (c - L'0');
-    }
-    // The day's first file has no number; 1 to 9 have a "0" in front; from 10 on, none.
-    if (number.size() == 1 || (number.size() == 2 && number[0] == L'0' && parts.number == 0) ||
-        (number.size() > 2 && number[0] == L'0') || (number.size() == 2 && number[0] != L'0' && parts.number < 10))
-        return std::nullopt;
-    return parts;
-}
-
-CalendarDate ExportFileDay(const ExportFileNameParts& name, const CalendarDate& lastWrite) {
-    int year = lastWrite.year;
-    if (MonthDay(name.month, name.day) > MonthDay(lastWrite.month, lastWrite.day))
-        --year;
-    if (!IsValidDate(year, name.month, name.day))
-        return lastWrite;
-    return CalendarDate{year, name.month, name.day};
-}
-
 std::wstring DateText(const CalendarDate& date, const ShortDateParser& dates) {
     if (auto text = dates.Format(date))
         return *text;
     return std::to_wstring(date.year) + L"-" + std::to_wstring(date.month) + L"-" + std::to_wstring(date.day);
-}
-
-std::string ExportHeaderIcoField(const TClient& client, const AnsiConverter& toAnsi) {
-    return PadZerosLeft(ToAnsi(client.ICO, toAnsi), 8);
-}
-
-bool ExportFileScanner::Line(std::string_view line, std::string& key) {
-    const bool crlf = !line.empty() && line.back() == '\r';
-    if (crlf)
-        line.remove_suffix(1);
-    if (icoField_.empty()) {
-        if (!crlf || !IsHeader(line))
-            notExport_ = true;
-        else
-            icoField_ = std::string(line.substr(4, 8));
-        return false;
-    }
-    if (!crlf || !IsReceivableRecord(line))
-        return false;
-    key = ExportKeyOfRecordLine(line);
-    return true;
-}
-
-bool ExportFileScanner::NoLine() {
-    if (icoField_.empty())
-        notExport_ = true;
-    return false;
-}
-
-std::optional<ExportFileKeys> ReadExportFileKeys(std::string_view bytes) {
-    ExportFileKeys file;
-    ExportFileScanner scanner;
-    bool reserved = false;
-    scanner.Feed(bytes, [&](const std::string& key) {
-        if (!reserved) {
-            file.keys.reserve(bytes.size() / (kReceivableRecordLength + 2));
-            reserved = true;
-        }
-        file.keys.push_back(key);
-    });
-    if (!scanner.HasHeader())
-        return std::nullopt;
-    file.icoField = scanner.IcoField();
-    return file;
-}
-
-std::vector<std::string> ReadExportFileKeys(std::string_view bytes, std::string_view icoField) {
-    std::optional<ExportFileKeys> file = ReadExportFileKeys(bytes);
-    if (!file || file->icoField != icoField)
-        return {};
-    return std::move(file->keys);
 }
 
 void SentExports::AddFiles(const std::vector<FoundExportFile>& found, std::string_view icoField) {
@@ -802,139 +656,6 @@ std::wstring SentExports::TipText(size_t record, const ShortDateParser& dates) c
         text += files[i]->name + L" (" + DateText(files[i]->day, dates) + L")";
     }
     return text;
-}
-
-SentMarksLoader::~SentMarksLoader() {
-    Stop();
-}
-
-void SentMarksLoader::Stop() {
-    worker_.Cancel();
-    Hand(std::nullopt);
-    worker_.Wait();
-    done_ = false;
-}
-
-namespace {
-const wchar_t* const kOutOfMemory = L"nedostatek pam\u011Bti";
-}  // namespace
-
-void SentMarksLoader::Start(std::shared_ptr<ExportFileSource> source, size_t keyBytesBound) {
-    // A reading started before is stopped, and its job and result are forgotten.
-    Stop();
-    job_ = {};
-    handed_ = false;
-    result_ = SentExports();
-    worker_.Start([this, source = std::move(source), keyBytesBound,
-                   job = job_.get_future()](const std::atomic<bool>& cancel) mutable {
-        std::vector<ListedExportFile> listed;
-        bool failed = false;
-        std::wstring failedReason;
-        try {
-            listed = source->List(cancel);
-        } catch (const std::bad_alloc&) {
-            failed = true;
-            failedReason = kOutOfMemory;
-        } catch (...) {
-            failed = true;
-        }
-        // The files are read while the list is still coming: for the company when it is already
-        // known, else for the one that most files are of, as a rule the one that opens. Only that
-        // company's keys are kept; for another, its files are read when it is known.
-        std::optional<Job> j;
-        bool taken = false;
-        auto take = [&] {
-            taken = true;
-            try {
-                j = job.get();
-            } catch (...) {
-                j.reset();
-            }
-        };
-        if (job.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-            take();
-        std::optional<std::string> read;
-        SentExports sent;
-        auto readFor = [&](const std::string& icoField) {
-            read = icoField;
-            sent = SentExports();
-            try {
-                ReadSentFiles(*source, listed, icoField, cancel, keyBytesBound, sent);
-                if (!sent.Unknown() && !cancel)
-                    sent.PrepareMatching();
-            } catch (const std::bad_alloc&) {
-                sent.SetUnknown(kOutOfMemory);
-            } catch (...) {
-                sent.SetUnknown();
-            }
-        };
-        if (!failed && !cancel && !(taken && !j)) {
-            std::optional<std::string> likely;
-            try {
-                likely = taken ? std::optional<std::string>(j->icoField) : MostFilesIco(listed);
-            } catch (...) {
-            }
-            if (likely)
-                readFor(*likely);
-        }
-        if (!taken)
-            take();
-        if (!j || cancel)
-            return;
-        if (failed)
-            sent.SetUnknown(failedReason);
-        else if (read != j->icoField)
-            readFor(j->icoField);
-        try {
-            if (!sent.Unknown() && !cancel)
-                sent.MarkRecords(*j->records, j->locale, j->toAnsi);
-        } catch (const std::bad_alloc&) {
-            sent.SetUnknown(kOutOfMemory);
-        } catch (...) {
-            sent.SetUnknown();
-        }
-        if (cancel)
-            return;
-        result_ = std::move(sent);
-        done_.store(true, std::memory_order_release);
-        if (j->onDone) {
-            try {
-                j->onDone();
-            } catch (...) {
-            }
-        }
-    });
-}
-
-void SentMarksLoader::Hand(std::optional<Job> job) {
-    if (handed_)
-        return;
-    handed_ = true;
-    job_.set_value(std::move(job));
-}
-
-void SentMarksLoader::Match(const ReceivableRecords& records,
-                            std::string icoField,
-                            LocaleFormat locale,
-                            AnsiConverter toAnsi,
-                            std::function<void()> onDone) {
-    Hand(Job{&records, std::move(icoField), std::move(locale), std::move(toAnsi), std::move(onDone)});
-}
-
-void SentMarksLoader::Abandon() {
-    Hand(std::nullopt);
-}
-
-SentExports SentMarksLoader::Take() {
-    Hand(std::nullopt);
-    if (worker_.Wait()) {
-        // The worker catches what its steps throw; anything else that left it makes the marks
-        // unknown all the same.
-        SentExports unknown;
-        unknown.SetUnknown();
-        return unknown;
-    }
-    return done_ ? std::move(result_) : SentExports{};
 }
 
 }  // namespace pelmora

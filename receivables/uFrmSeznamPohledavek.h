@@ -19,6 +19,7 @@
 #include "core/RowFind.h"
 #include "core/SelectionSummary.h"
 #include "core/SentExports.h"
+#include "core/SentMarksLoader.h"
 #include "core/SettingsStore.h"
 #include "host/ComUtil.h"
 #include "host/VeskManager_TLB.h"

@@ -1,4 +1,5 @@
 #include "core/SentExports.h"
+#include "core/SentMarksLoader.h"
 
 #include <gtest/gtest.h>
 
