@@ -3,9 +3,9 @@
 // company and a few files that are not exports, as the program's folder has them. Measured, each
 // step from nothing on every repeat (the files themselves are in the system's file cache, as they
 // were just written):
-//   1. listing the files with their headers (ExportFolder::List), beside reading the same files'
-//      bytes alone;
-//   2. the company's rows, read file by file (ReadRegisterRows, which lists them again);
+//   1. listing the files with their headers (ExportFolder::List), as the marks' worker does,
+//      beside reading the same files' bytes alone;
+//   2. the company's rows (ReadRegisterRows: the files listed by name, each read once);
 //   3. the rows' texts as the register shows them: name, day in the short date pattern, records,
 //      "Celkem" (RegisterTotalText in the user's amount format), customers;
 //   4. steps 2 and 3, which is what the user waits for when the register opens.

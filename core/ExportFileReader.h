@@ -126,6 +126,9 @@ public:
     // The export-named files, each with the header of its first bytes; stops early when cancel
     // turns true. Throws when the files can't be listed at all.
     virtual std::vector<ListedExportFile> List(const std::atomic<bool>& cancel) = 0;
+    // The same, where the headers may be left unread (an empty icoField then says nothing): for
+    // a reading of every file, whose first piece holds the header anyway.
+    virtual std::vector<ListedExportFile> ListNames(const std::atomic<bool>& cancel) { return List(cancel); }
     enum class ReadResult { Read, Gone, Unreadable };
     // Reads a listed file from its start, handing its bytes to piece a piece at a time and looking
     // at cancel between pieces (then it stops and gives Read). Gone: the file is no longer

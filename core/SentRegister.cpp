@@ -255,12 +255,14 @@ std::vector<RegisterRow> ReadRegisterRows(ExportFileSource& source, std::string_
     const std::atomic<bool> never{false};
     struct NotTheFile {};  // written anew since it was listed: no longer an export of the company
     std::vector<RegisterRow> rows;
-    for (const ListedExportFile& f : source.List(never)) {
+    // Every file is read once: its first piece says whose it is, and another company's file is
+    // left there.
+    for (const ListedExportFile& f : source.ListNames(never)) {
         if (f.unreadable) {
             rows.push_back(UnreadableRow(f.file));
             continue;
         }
-        if (f.tooLarge || f.icoField.empty() || f.icoField != icoField)
+        if (f.tooLarge || (!f.icoField.empty() && f.icoField != icoField))
             continue;
         RowBuilder row(f.file);
         ExportFileScanner scanner;

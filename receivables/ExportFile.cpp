@@ -356,6 +356,14 @@ ui::FileHandle OpenForReading(const std::wstring& path) {
 ExportFolder::ExportFolder(std::wstring directory) : directory_(std::move(directory)) {}
 
 std::vector<ListedExportFile> ExportFolder::List(const std::atomic<bool>& cancel) {
+    return Listed(cancel, true);
+}
+
+std::vector<ListedExportFile> ExportFolder::ListNames(const std::atomic<bool>& cancel) {
+    return Listed(cancel, false);
+}
+
+std::vector<ListedExportFile> ExportFolder::Listed(const std::atomic<bool>& cancel, bool headers) {
     std::vector<ListedExportFile> files;
     WIN32_FIND_DATAW found;
     const ui::FindHandle find(FindFirstFileExW((directory_ + L"\\????DF*.DAT").c_str(), FindExInfoBasic, &found,
@@ -386,6 +394,10 @@ std::vector<ListedExportFile> ExportFolder::List(const std::atomic<bool>& cancel
         const uint64_t size = (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
         if (size > kLargestExportFile) {
             file.tooLarge = true;
+            files.push_back(std::move(file));
+            continue;
+        }
+        if (!headers) {
             files.push_back(std::move(file));
             continue;
         }
@@ -421,20 +433,22 @@ ExportFileSource::ReadResult ExportFolder::Read(const SentFile& file,
     const ui::FileHandle handle = OpenForReading(path);
     if (!handle)
         return PathTaken(path) ? ReadResult::Unreadable : ReadResult::Gone;
-    std::unique_ptr<char[]> buffer(new char[kReadPiece]);
+    if (!buffer_)
+        buffer_.reset(new char[kReadPiece]);  // one for all the files: a fresh one costs more than a small file
+    char* const buffer = buffer_.get();
     uint64_t total = 0;
     for (;;) {
         if (cancel)
             return ReadResult::Read;
         DWORD read = 0;
-        if (!ReadFile(handle.Get(), buffer.get(), kReadPiece, &read, nullptr))
+        if (!ReadFile(handle.Get(), buffer, kReadPiece, &read, nullptr))
             return ReadResult::Unreadable;
         if (read == 0)
             return ReadResult::Read;
         total += read;
         if (total > kLargestExportFile)
             return ReadResult::Unreadable;  // grown beyond any export since it was listed
-        piece(std::string_view(buffer.get(), read));
+        piece(std::string_view(buffer, read));
     }
 }
 

@@ -95,17 +95,21 @@ bool PathTaken(const std::wstring& path);
 // The export files in a folder (the names the export writes), each with its day (see
 // ExportFileDay), read in pieces. A file larger than any export is listed as too large and not
 // read; one that can't be opened or read is listed as unreadable; files that are not export files
-// are passed over. A folder that can't be listed throws pelmora::Error.
+// are passed over. A folder that can't be listed throws pelmora::Error. One reading at a time.
 class ExportFolder : public ExportFileSource {
 public:
     explicit ExportFolder(std::wstring directory);
     std::vector<ListedExportFile> List(const std::atomic<bool>& cancel) override;
+    std::vector<ListedExportFile> ListNames(const std::atomic<bool>& cancel) override;
     ReadResult Read(const SentFile& file,
                     const std::atomic<bool>& cancel,
                     const std::function<void(std::string_view)>& piece) override;
 
 private:
+    std::vector<ListedExportFile> Listed(const std::atomic<bool>& cancel, bool headers);
+
     std::wstring directory_;
+    std::unique_ptr<char[]> buffer_;  // the pieces are read into it
 };
 
 // The export files in directory with all their keys, of any company, as ExportFolder lists and

@@ -475,6 +475,14 @@ TEST(ExportFolder, ListsHeadersAndReadsFilesInPieces) {
     EXPECT_EQ(listed[1].file.name, L"0106df01.dat");
     EXPECT_EQ(listed[1].file.number, 1);
 
+    // Listed by their names alone, the files are not opened: no headers, those without one too.
+    std::vector<pelmora::ListedExportFile> names = source.ListNames(never);
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.file.name < b.file.name; });
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[2].file.name, L"0107DF.DAT");
+    for (const pelmora::ListedExportFile& name : names)
+        EXPECT_EQ(name.icoField, "") << name.file.name;
+
     pelmora::ExportFileScanner scanner;
     std::vector<std::string> keys;
     size_t pieces = 0;

@@ -93,6 +93,22 @@ public:
         return listed;
     }
 
+    // With namesOnly, the names as a folder lists them without opening the files: no headers, and
+    // the files without one among them.
+    std::vector<ListedExportFile> ListNames(const std::atomic<bool>& cancel) override {
+        if (!namesOnly)
+            return List(cancel);
+        std::vector<ListedExportFile> listed;
+        for (const MemoryFile& f : files) {
+            ListedExportFile l;
+            l.file = f.file;
+            l.tooLarge = f.tooLarge;
+            l.unreadable = f.unreadable;
+            listed.push_back(std::move(l));
+        }
+        return listed;
+    }
+
     ReadResult Read(const SentFile& file,
                     const std::atomic<bool>& cancel,
                     const std::function<void(std::string_view)>& piece) override {
@@ -114,6 +130,7 @@ public:
 
     std::vector<MemoryFile> files;
     size_t pieceSize = 7;                 // cuts the lines everywhere
+    bool namesOnly = false;               // ListNames gives no headers
     int lists = 0;                        // how often the files were listed
     std::vector<std::wstring> readNames;  // the files read, in order
 };

@@ -90,6 +90,11 @@ std::vector<RegisterRow> Rows(const std::vector<FoundExportFile>& found, std::st
     std::vector<RegisterRow> read = ReadRegisterRows(files, icoField);
     EXPECT_TRUE(std::equal(read.begin(), read.end(), whole.begin(), whole.end(), SameRow))
         << "the rows read in pieces differ from those of the whole files";
+    // The same when the folder is listed without its headers, every file read to see whose it is.
+    files.namesOnly = true;
+    const std::vector<RegisterRow> named = ReadRegisterRows(files, icoField);
+    EXPECT_TRUE(std::equal(named.begin(), named.end(), whole.begin(), whole.end(), SameRow))
+        << "the rows of files listed by name differ from those of the whole files";
     return read;
 }
 
