@@ -75,38 +75,13 @@ public:
 
     std::vector<ListedExportFile> List(const std::atomic<bool>&) override {
         ++lists;
-        std::vector<ListedExportFile> listed;
-        for (const MemoryFile& f : files) {
-            ListedExportFile l;
-            l.file = f.file;
-            l.tooLarge = f.tooLarge;
-            l.unreadable = f.unreadable;
-            if (!f.tooLarge && !f.unreadable) {
-                ExportFileScanner scanner;
-                scanner.Feed(std::string_view(f.bytes).substr(0, kHeaderRecordLength + 2), [](const std::string&) {});
-                if (!scanner.HasHeader())
-                    continue;
-                l.icoField = scanner.IcoField();
-            }
-            listed.push_back(std::move(l));
-        }
-        return listed;
+        return Listed(true);
     }
-
     // With namesOnly, the names as a folder lists them without opening the files: no headers, and
     // the files without one among them.
-    std::vector<ListedExportFile> ListNames(const std::atomic<bool>& cancel) override {
-        if (!namesOnly)
-            return List(cancel);
-        std::vector<ListedExportFile> listed;
-        for (const MemoryFile& f : files) {
-            ListedExportFile l;
-            l.file = f.file;
-            l.tooLarge = f.tooLarge;
-            l.unreadable = f.unreadable;
-            listed.push_back(std::move(l));
-        }
-        return listed;
+    std::vector<ListedExportFile> ListNames(const std::atomic<bool>&) override {
+        ++lists;
+        return Listed(!namesOnly);
     }
 
     ReadResult Read(const SentFile& file,
@@ -126,6 +101,25 @@ public:
             piece(bytes.substr(at, std::min(pieceSize, f->failsAfter - at)));
         }
         return ReadResult::Read;
+    }
+
+    std::vector<ListedExportFile> Listed(bool headers) const {
+        std::vector<ListedExportFile> listed;
+        for (const MemoryFile& f : files) {
+            ListedExportFile l;
+            l.file = f.file;
+            l.tooLarge = f.tooLarge;
+            l.unreadable = f.unreadable;
+            if (headers && !f.tooLarge && !f.unreadable) {
+                ExportFileScanner scanner;
+                scanner.Feed(std::string_view(f.bytes).substr(0, kHeaderRecordLength + 2), [](const std::string&) {});
+                if (!scanner.HasHeader())
+                    continue;
+                l.icoField = scanner.IcoField();
+            }
+            listed.push_back(std::move(l));
+        }
+        return listed;
     }
 
     std::vector<MemoryFile> files;
