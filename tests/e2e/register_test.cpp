@@ -154,6 +154,32 @@ protected:
         return reg ? test::ChildOfClass(reg, L"SysListView32") : nullptr;
     }
 
+    // The day's two exports of the Gama list: 2024/018 (6 534,00 CZK) alone into the first file,
+    // then 2024/017 (18 876,00 CZK) and 2024/019 (1 573,00 CZK) into the second (Space on the
+    // second row again unticks it). The summary then counts the two rows just written as sent;
+    // summary is what it says.
+    static void ExportTwoFiles(test::Pelmora& app,
+                               HWND main,
+                               HWND list,
+                               const std::wstring& first,
+                               const std::wstring& second,
+                               std::wstring& summary) {
+        test::TickByKeyboard(list, {1});
+        ASSERT_TRUE(test::WaitUntil([&] { return test::TickShown(list, 1); }, 10000));
+        ASSERT_EQ(Export(app, main), first);
+        test::TickByKeyboard(list, {0, 1, 2});
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return test::TickShown(list, 0) && !test::TickShown(list, 1) && test::TickShown(list, 2); }, 10000));
+        ASSERT_EQ(Export(app, main), second);
+        ASSERT_TRUE(WaitForSummary(
+            main,
+            [](const std::wstring& s) {
+                return s.rfind(L"Vybr\u00E1no 2 z 4 \u00B7 ", 0) == 0 && s.find(kSentPart) != std::wstring::npos;
+            },
+            summary))
+            << testing::PrintToString(summary);
+    }
+
     // Esc closes the register; whether it went and the main window works again.
     static bool CloseRegister(HWND files, HWND main) {
         HWND reg = GetAncestor(files, GA_ROOT);
@@ -172,26 +198,8 @@ TEST_F(RegisterEndToEnd, TheRegisterListsShowsAndWithdrawsTheCompanysFiles) {
     const std::wstring first = folder + L"\\" + test::kClockDayKey + L"DF.DAT";
     const std::wstring second = folder + L"\\" + test::kClockDayKey + L"DF01.DAT";
 
-    // 2024/018 (6 534,00 CZK) alone into the day's first file.
-    test::TickByKeyboard(list, {1});
-    ASSERT_TRUE(test::WaitUntil([&] { return test::TickShown(list, 1); }, 10000));
-    ASSERT_EQ(Export(app, main), first);
-
-    // Then 2024/017 (18 876,00 CZK) and 2024/019 (1 573,00 CZK) into the next one: Space on the
-    // second row again unticks it.
-    test::TickByKeyboard(list, {0, 1, 2});
-    ASSERT_TRUE(test::WaitUntil(
-        [&] { return test::TickShown(list, 0) && !test::TickShown(list, 1) && test::TickShown(list, 2); }, 10000));
-    ASSERT_EQ(Export(app, main), second);
-    // The two rows just written count as sent.
     std::wstring before;
-    ASSERT_TRUE(WaitForSummary(
-        main,
-        [](const std::wstring& s) {
-            return s.rfind(L"Vybr\u00E1no 2 z 4 \u00B7 ", 0) == 0 && s.find(kSentPart) != std::wstring::npos;
-        },
-        before))
-        << testing::PrintToString(before);
+    ASSERT_NO_FATAL_FAILURE(ExportTwoFiles(app, main, list, first, second, before));
 
     // A file of another company (another IČO in the header) beside them is no row of the register.
     std::string other = test::ReadBytes(first);
@@ -376,22 +384,8 @@ TEST_F(RegisterEndToEnd, WithdrawingAFileThatIsGoneSaysSoAndForgetsItsRows) {
     const std::wstring first = folder + L"\\" + firstName;
     const std::wstring second = folder + L"\\" + secondName;
 
-    // 2024/018 into the day's first file, then 2024/017 and 2024/019 into its second.
-    test::TickByKeyboard(list, {1});
-    ASSERT_TRUE(test::WaitUntil([&] { return test::TickShown(list, 1); }, 10000));
-    ASSERT_EQ(Export(app, main), first);
-    test::TickByKeyboard(list, {0, 1, 2});
-    ASSERT_TRUE(test::WaitUntil(
-        [&] { return test::TickShown(list, 0) && !test::TickShown(list, 1) && test::TickShown(list, 2); }, 10000));
-    ASSERT_EQ(Export(app, main), second);
     std::wstring before;
-    ASSERT_TRUE(WaitForSummary(
-        main,
-        [](const std::wstring& s) {
-            return s.rfind(L"Vybr\u00E1no 2 z 4 \u00B7 ", 0) == 0 && s.find(kSentPart) != std::wstring::npos;
-        },
-        before))
-        << testing::PrintToString(before);
+    ASSERT_NO_FATAL_FAILURE(ExportTwoFiles(app, main, list, first, second, before));
     // Both of one day: the register shows the second file first, selected.
     for (const std::wstring& file : {first, second})
         ASSERT_TRUE(WrittenOnTheTestsDay(file)) << testing::PrintToString(file);
