@@ -10,7 +10,6 @@
 #include "core/Error.h"
 #include "receivables/ExportFile.h"
 #include "receivables/UserLocale.h"
-#include "receivables/uFrmSeznamPohledavek.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
 
@@ -60,7 +59,7 @@ TfrmOdeslaneSoubory::FolderOpener TfrmOdeslaneSoubory::SetFolderOpener(FolderOpe
     return std::exchange(Opener(), std::move(opener));
 }
 
-TfrmOdeslaneSoubory::TfrmOdeslaneSoubory(TFrmSeznamPohledavek& frame) : frame_(&frame), directory_(ProgramDirectory()) {
+TfrmOdeslaneSoubory::TfrmOdeslaneSoubory(SentFilesList& frame) : frame_(&frame), directory_(ProgramDirectory()) {
     FormArgs args;
     args.caption = kCaption;
     args.width96 = 760;
@@ -68,7 +67,7 @@ TfrmOdeslaneSoubory::TfrmOdeslaneSoubory(TFrmSeznamPohledavek& frame) : frame_(&
     args.minWidth96 = 560;
     args.minHeight96 = 240;
     args.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
-    args.owner = frame.Hwnd() ? GetAncestor(frame.Hwnd(), GA_ROOT) : nullptr;
+    args.owner = frame.SentFilesOwner();
     args.dialogKeys = true;
     Create(args);
 
@@ -118,7 +117,7 @@ void TfrmOdeslaneSoubory::FrameGone() {
         PostMessageW(Hwnd(), WM_CLOSE, 0, 0);
 }
 
-TFrmSeznamPohledavek& TfrmOdeslaneSoubory::Frame() const {
+SentFilesList& TfrmOdeslaneSoubory::Frame() const {
     if (!frame_)
         throw Error(L"Seznam pohled\u00E1vek u\u017E nen\u00ED otev\u0159en\u00FD.");
     return *frame_;
@@ -176,7 +175,7 @@ LRESULT TfrmOdeslaneSoubory::FileList::OnNotify(NMHDR& nm) {
 // The folder is read anew; the company's files, newest first.
 void TfrmOdeslaneSoubory::Load() {
     ExportFolder folder(directory_);
-    std::vector<RegisterRow> rows = ReadRegisterRows(folder, ExportHeaderIcoField(Frame().Client(), ToAnsiCodePage));
+    std::vector<RegisterRow> rows = ReadRegisterRows(folder, Frame().ExportIcoField());
     const ShortDateParser dates(UserLocaleFormat());
     const AmountFormat amounts = UserAmountFormat();
     rows_.clear();
@@ -371,7 +370,7 @@ void TfrmOdeslaneSoubory::btnZrusitClick() {
     if (Application::Instance().ShowBox(question, kBoxCaption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     // Looked up again: the list may have gone while the question was up.
-    TFrmSeznamPohledavek& frame = Frame();
+    SentFilesList& frame = Frame();
     const bool moved = WithdrawExportFile(directory_, name).has_value();
     frame.ForgetSentFile(name);
     RemoveRow(name);
@@ -411,7 +410,7 @@ void TfrmOdeslaneSoubory::btnZavritClick() {
     Close();
 }
 
-void ShowSentFiles(TFrmSeznamPohledavek& frame) {
+void ShowSentFiles(SentFilesList& frame) {
     TfrmOdeslaneSoubory form(frame);
     form.ShowModal();
 }

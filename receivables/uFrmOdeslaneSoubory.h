@@ -13,27 +13,27 @@
 #include <vector>
 
 #include "core/SentRegister.h"
+#include "receivables/SentFilesList.h"
 #include "ui/Controls.h"
 #include "ui/Form.h"
 #include "ui/StdControls.h"
 
-class TFrmSeznamPohledavek;
 class TfrmStringGrid;
 
-class TfrmOdeslaneSoubory : public pelmora::ui::Form {
+class TfrmOdeslaneSoubory : public pelmora::ui::Form, public SentFilesWindow {
 public:
     // The columns, in their order.
     enum Column { kColSoubor, kColDatum, kColPohledavek, kColCelkem, kColOdberatelu, kColumnCount };
 
     // Reads the export files beside the program for the frame's company; owned by the frame's
     // top-level window and hidden until ShowModal. Throws Error when the folder can't be listed.
-    explicit TfrmOdeslaneSoubory(TFrmSeznamPohledavek& frame);
+    explicit TfrmOdeslaneSoubory(SentFilesList& frame);
     ~TfrmOdeslaneSoubory() override;
 
     // Until the user closes it.
     void ShowModal();
     // The frame is going (the list was closed meanwhile): the register closes and does nothing more.
-    void FrameGone();
+    void FrameGone() override;
 
     // The rows as shown, in the shown order.
     int RowCount() const { return static_cast<int>(order_.size()); }
@@ -97,9 +97,9 @@ private:
     std::unique_ptr<TfrmStringGrid> SelectedOverview();
 
     // Throws Error once the frame is gone.
-    TFrmSeznamPohledavek& Frame() const;
+    SentFilesList& Frame() const;
 
-    TFrmSeznamPohledavek* frame_;
+    SentFilesList* frame_;
     std::wstring directory_;
     std::vector<Shown> rows_;
     std::vector<size_t> order_;  // the rows' indices in rows_, in the shown order
@@ -108,4 +108,4 @@ private:
 };
 
 // "Odeslané soubory" for the frame's company, modally, until the user closes it.
-void ShowSentFiles(TFrmSeznamPohledavek& frame);
+void ShowSentFiles(SentFilesList& frame);

@@ -13,7 +13,6 @@
 #include "receivables/ExportFile.h"
 #include "receivables/ReceivablesLoad.h"
 #include "receivables/UserLocale.h"
-#include "receivables/uFrmOdeslaneSoubory.h"
 #include "report/pmStringGrid.h"
 #include "ui/Application.h"
 #include "ui/Clock.h"
@@ -622,6 +621,14 @@ void TFrmSeznamPohledavek::MarkWritten(const std::wstring& path) {
         ApplyFilter();
     else
         UpdateSelectionSummary();
+}
+
+HWND TFrmSeznamPohledavek::SentFilesOwner() const {
+    return Hwnd() ? GetAncestor(Hwnd(), GA_ROOT) : nullptr;
+}
+
+std::string TFrmSeznamPohledavek::ExportIcoField() const {
+    return pelmora::ExportHeaderIcoField(client_, pelmora::ToAnsiCodePage);
 }
 
 std::unique_ptr<TfrmStringGrid> TFrmSeznamPohledavek::CreateFileOverview(Window& owner, const std::wstring& name) {

@@ -24,12 +24,12 @@
 #include "host/ComUtil.h"
 #include "host/VeskManager_TLB.h"
 #include "host/uBusinessWrapper.h"
+#include "receivables/SentFilesList.h"
 #include "ui/Controls.h"
 #include "ui/DataGrid.h"
 #include "ui/StdControls.h"
 
 class TfrmStringGrid;
-class TfrmOdeslaneSoubory;
 
 // What the frame needs of the window that holds it, given when the frame is made.
 struct TFrameContext {
@@ -63,7 +63,7 @@ private:
     std::vector<std::pair<pelmora::ui::Window*, pelmora::ui::DesignRect>> across_;
 };
 
-class TFrmSeznamPohledavek : public pelmora::ui::Frame {
+class TFrmSeznamPohledavek : public pelmora::ui::Frame, public SentFilesList {
 public:
     // Colours of the frame.
     static constexpr COLORREF kSkyBlue = RGB(166, 202, 240);
@@ -87,12 +87,15 @@ public:
     // The export overview of the company's export file of that name beside the program, built from
     // the records it holds (the list's rows where the list still holds them), hidden, ready to show
     // above owner. Throws Error when the file is gone, can't be read or is not the company's.
-    std::unique_ptr<TfrmStringGrid> CreateFileOverview(pelmora::ui::Window& owner, const std::wstring& name);
+    std::unique_ptr<TfrmStringGrid> CreateFileOverview(pelmora::ui::Window& owner, const std::wstring& name) override;
     // The export file of that name has been withdrawn: the receivables that it held are no longer
     // marked as sent by it; the grid and the summary show it at once.
-    void ForgetSentFile(const std::wstring& name);
+    void ForgetSentFile(const std::wstring& name) override;
     // The register window open over the frame (nullptr: none); it hears when the frame goes.
-    void SetSentFilesWindow(TfrmOdeslaneSoubory* window) { sentFilesWindow_ = window; }
+    void SetSentFilesWindow(SentFilesWindow* window) override { sentFilesWindow_ = window; }
+    // The frame's top-level window.
+    HWND SentFilesOwner() const override;
+    std::string ExportIcoField() const override;
 
     // What the export and the overview read: the records in host order with their ticks, and
     // the company's own details.
@@ -237,6 +240,6 @@ private:
     pelmora::SentMarksLoader sentLoader_;
     pelmora::RowCheckWorker checkWorker_;  // reads records_ as well
     Microsoft::WRL::ComPtr<IVeskBusiness> business_;
-    TfrmOdeslaneSoubory* sentFilesWindow_ = nullptr;
+    SentFilesWindow* sentFilesWindow_ = nullptr;
     SinkHolder sink_;  // last: it lets go of the frame first
 };
